@@ -1,0 +1,247 @@
+// Stroke outlines and winding outlines through Clipper.
+
+#include <algorithm>
+#include <cmath>
+
+#include "geom/Clipperfacade.h"
+
+namespace geom {
+
+using detail::kClipperScale;
+using detail::Polyline;
+using detail::ToClipper;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+namespace {
+
+struct DPoint {
+    double x, y;
+};
+
+// Arc tolerance of round joins and caps: a tenth of the flatness keeps small
+// round lands visibly round at high zoom while costing few vertices.
+double ArcTolerance(float flatness) {
+    const double f = flatness > 0.0f ? double(flatness) : double(kDefaultFlatness);
+    return std::max(f * 0.1 * kClipperScale, 1.0);
+}
+
+ClipperLib::JoinType ToJoin(int join) {
+    switch (join) {
+        case JoinMiter:
+        case JoinMiterClipped: return ClipperLib::jtMiter;
+        case JoinBevel: return ClipperLib::jtSquare;
+        default: return ClipperLib::jtRound;
+    }
+}
+
+Path ToPath(const std::vector<DPoint>& pts) {
+    Path out;
+    out.reserve(pts.size());
+    for (const DPoint& p : pts) {
+        ClipperLib::IntPoint ip(ToClipper(p.x), ToClipper(p.y));
+        if (out.empty() || !(out.back() == ip)) out.push_back(ip);
+    }
+    return out;
+}
+
+void MakePositive(Path& p) {
+    if (!ClipperLib::Orientation(p)) std::reverse(p.begin(), p.end());
+}
+
+// The shape a cap adds beyond the end point e of a stroke leaving in direction d
+// (unit vector pointing away from the line); r is half the pen width.
+void AddCapShape(int cap, DPoint e, DPoint d, double r, double arcTol, Paths& out) {
+    const DPoint n{-d.y, d.x};
+    std::vector<DPoint> poly;
+    switch (cap) {
+        case CapSquare:
+            poly = {{e.x + n.x * r, e.y + n.y * r},
+                    {e.x + n.x * r + d.x * r, e.y + n.y * r + d.y * r},
+                    {e.x - n.x * r + d.x * r, e.y - n.y * r + d.y * r},
+                    {e.x - n.x * r, e.y - n.y * r}};
+            break;
+        case CapTriangle:
+            poly = {{e.x + n.x * r, e.y + n.y * r}, {e.x + d.x * r, e.y + d.y * r}, {e.x - n.x * r, e.y - n.y * r}};
+            break;
+        case CapRound: {
+            const double rs = r * kClipperScale;
+            const double step = rs > arcTol ? 2.0 * std::acos(1.0 - arcTol / rs) : M_PI / 2.0;
+            const int steps = std::clamp(int(std::ceil(2.0 * M_PI / step)), 8, 4096);
+            for (int i = 0; i < steps; ++i) {
+                const double a = 2.0 * M_PI * i / steps;
+                poly.push_back({e.x + r * std::cos(a), e.y + r * std::sin(a)});
+            }
+            break;
+        }
+        default: return;
+    }
+    Path p = ToPath(poly);
+    if (p.size() < 3) return;
+    MakePositive(p);
+    out.push_back(std::move(p));
+}
+
+DPoint Unit(DPoint from, DPoint to) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double len = std::hypot(dx, dy);
+    if (!(len > 0.0)) return {1.0, 0.0};
+    return {dx / len, dy / len};
+}
+
+// Splits a polyline into dashes; lengths are in document units.
+std::vector<std::vector<DPoint>> SplitDashes(const std::vector<DPoint>& pts, const std::vector<double>& pattern) {
+    std::vector<std::vector<DPoint>> dashes;
+    std::size_t k = 0;              // pattern entry
+    double left = pattern[0];       // length left in the entry
+    bool on = true;
+    std::vector<DPoint> cur{pts[0]};
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        DPoint a = pts[i - 1];
+        const DPoint b = pts[i];
+        double seg = std::hypot(b.x - a.x, b.y - a.y);
+        while (seg > 0.0) {
+            if (seg < left) {
+                left -= seg;
+                if (on) cur.push_back(b);
+                seg = 0.0;
+            } else {
+                const double t = left / seg;
+                const DPoint m{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                if (on) {
+                    cur.push_back(m);
+                    dashes.push_back(std::move(cur));
+                    cur.clear();
+                } else {
+                    cur = {m};
+                }
+                on = !on;
+                seg -= left;
+                a = m;
+                k = (k + 1) % pattern.size();
+                left = pattern[k];
+            }
+        }
+    }
+    if (on && cur.size() >= 2) dashes.push_back(std::move(cur));
+    return dashes;
+}
+
+}  // namespace
+
+void GraphicsPath::Widen(const Pen& pen, float flatness) {
+    const std::vector<Polyline> lines = detail::FlattenToPolylines(*this, flatness);
+    Reset();
+    fillMode_ = FillMode::Winding;
+    if (!(pen.width > 0.0f) || !std::isfinite(pen.width)) return;
+
+    const double r = pen.width / 2.0;
+    const double arcTol = ArcTolerance(flatness);
+    const ClipperLib::JoinType jt = ToJoin(pen.join);
+    std::vector<double> pattern;
+    for (float v : pen.EffectiveDashPattern()) pattern.push_back(std::max(0.0, double(v) * pen.width));
+    double patternSum = 0.0;
+    for (double v : pattern) patternSum += v;
+    const bool dashed = !pattern.empty() && patternSum > 0.0 && pattern[0] > 0.0;
+
+    Paths extra;  // cap shapes and dots, united with the offset strokes
+    Paths strokes;
+    try {
+        ClipperLib::ClipperOffset co(std::max(2.0, double(pen.miterLimit)), arcTol);
+        for (const Polyline& line : lines) {
+            std::vector<DPoint> pts;
+            pts.reserve(line.points.size() + 1);
+            for (const PointF& p : line.points) pts.push_back({p.x, p.y});
+            const Path ip = ToPath(pts);
+            if (ip.empty()) continue;
+            if (ip.size() == 1) {
+                // A stroke of zero length shows as a dot of its cap's shape.
+                if (!line.closed && (pen.startCap == CapRound || pen.startCap == CapSquare))
+                    AddCapShape(pen.startCap, pts[0], {1.0, 0.0}, r, arcTol, extra);
+                if (!line.closed && pen.startCap == CapSquare)
+                    AddCapShape(CapSquare, pts[0], {-1.0, 0.0}, r, arcTol, extra);
+                continue;
+            }
+            if (dashed) {
+                if (line.closed) pts.push_back(pts.front());
+                const auto dashes = SplitDashes(pts, pattern);
+                const auto et = pen.dashCap == CapRound    ? ClipperLib::etOpenRound
+                                : pen.dashCap == CapSquare ? ClipperLib::etOpenSquare
+                                                           : ClipperLib::etOpenButt;
+                for (const auto& d : dashes) {
+                    const Path dp = ToPath(d);
+                    if (dp.size() >= 2) co.AddPath(dp, jt, et);
+                }
+                if (!line.closed && !dashes.empty()) {
+                    // The line's own caps sit where its first and last dashes meet its ends.
+                    const DPoint s = dashes.front().front(), e = dashes.back().back();
+                    if (s.x == pts.front().x && s.y == pts.front().y)
+                        AddCapShape(pen.startCap, s, Unit(dashes.front()[1], s), r, arcTol, extra);
+                    if (e.x == pts.back().x && e.y == pts.back().y)
+                        AddCapShape(pen.endCap, e, Unit(dashes.back()[dashes.back().size() - 2], e), r, arcTol,
+                                    extra);
+                }
+                continue;
+            }
+            if (line.closed) {
+                co.AddPath(ip, jt, ClipperLib::etClosedLine);
+                continue;
+            }
+            if (pen.startCap == pen.endCap && pen.startCap != CapTriangle) {
+                const auto et = pen.startCap == CapRound    ? ClipperLib::etOpenRound
+                                : pen.startCap == CapSquare ? ClipperLib::etOpenSquare
+                                                            : ClipperLib::etOpenButt;
+                co.AddPath(ip, jt, et);
+                continue;
+            }
+            co.AddPath(ip, jt, ClipperLib::etOpenButt);
+            // Direction at each end from the nearest distinct point.
+            std::size_t i1 = 1;
+            while (i1 + 1 < pts.size() && pts[i1].x == pts[0].x && pts[i1].y == pts[0].y) ++i1;
+            std::size_t j1 = pts.size() - 2;
+            while (j1 > 0 && pts[j1].x == pts.back().x && pts[j1].y == pts.back().y) --j1;
+            AddCapShape(pen.startCap, pts.front(), Unit(pts[i1], pts.front()), r, arcTol, extra);
+            AddCapShape(pen.endCap, pts.back(), Unit(pts[j1], pts.back()), r, arcTol, extra);
+        }
+        co.Execute(strokes, r * kClipperScale);
+    } catch (...) {
+        strokes.clear();
+        extra.clear();
+    }
+    if (!extra.empty()) {
+        strokes.insert(strokes.end(), extra.begin(), extra.end());
+        strokes = detail::Union(strokes, ClipperLib::pftNonZero);
+    }
+    detail::AppendPolygons(strokes, *this);
+    fillMode_ = FillMode::Winding;
+}
+
+void GraphicsPath::WindingOutline(float flatness) {
+    const std::vector<Polyline> lines = detail::FlattenToPolylines(*this, flatness);
+    Paths polys;
+    polys.reserve(lines.size());
+    for (const Polyline& l : lines) {
+        Path p = ToClipper(l.points);
+        if (p.size() >= 3) polys.push_back(std::move(p));
+    }
+    const Paths merged = detail::Union(polys, ClipperLib::pftNonZero);
+    Reset();
+    detail::AppendPolygons(merged, *this);
+    fillMode_ = FillMode::Winding;
+}
+
+double AreaOf(const GraphicsPath& path, float flatness) {
+    const std::vector<Polyline> lines = detail::FlattenToPolylines(path, flatness);
+    Paths polys;
+    for (const Polyline& l : lines) {
+        Path p = ToClipper(l.points);
+        if (p.size() >= 3) polys.push_back(std::move(p));
+    }
+    const auto rule =
+        path.GetFillMode() == FillMode::Winding ? ClipperLib::pftNonZero : ClipperLib::pftEvenOdd;
+    double area = 0.0;
+    for (const Path& p : detail::Union(polys, rule)) area += ClipperLib::Area(p);
+    return std::fabs(area) / (kClipperScale * kClipperScale);
+}
+
+}  // namespace geom
