@@ -1,0 +1,261 @@
+// The whole editor window on the offscreen platform, driven with real input
+// events on its real widgets.
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "app/Editor.h"
+#include "app/Mainform.h"
+#include "app/Vemoresource.h"
+#include "archive/Vemodocumentfile.h"
+#include "model/Vemodocument.h"
+#include "settings/Settings.h"
+#include "states/Vemostatebank.h"
+
+namespace {
+
+const std::string kDemo = std::string(ZELKO_SOURCE_DIR) + "/examples/demo.vbf";
+
+class EditorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settingsPath = dir.filePath("zelko.ini").toStdString();
+        resources.Load(ZELKO_BITMAP_DIR);
+        TVemoKeyState::Clear();
+    }
+    void TearDown() override { TVemoKeyState::Clear(); }
+
+    // The window on file, shown and started; null when the file cannot be read.
+    std::unique_ptr<app::TVemoForm> Open(const std::string& file) {
+        std::string error;
+        std::unique_ptr<TVemoDocument> doc = app::LoadInitialDocument(file, error);
+        EXPECT_NE(doc, nullptr) << error;
+        auto form = std::make_unique<app::TVemoForm>(resources, settingsPath);
+        form->Start(std::move(doc));
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->Context() != nullptr; }));
+        Settle();
+        return form;
+    }
+    // Lets the queued events and the idle redraw run.
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    std::string settingsPath;
+    TVemoResource resources;
+};
+
+QPoint Centre(QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); }
+
+TEST_F(EditorTest, ShowsTheDocumentAndAnswersTheTools) {
+    auto form = Open(kDemo);
+    TVemoEventContext& context = *form->Context();
+    app::TDesignWidget* design = form->Design();
+    EXPECT_EQ(form->windowTitle().toStdString(), std::filesystem::absolute(kDemo).lexically_normal().string());
+    EXPECT_EQ(form->menuBar()->actions().size(), 5);
+
+    // The design widget shows the overlay bitmap 1:1, and the bitmap shows the board.
+    const QImage shown = design->grab().toImage();
+    ASSERT_EQ(shown.size(), design->size());
+    const TDIBitmap& overlay = context.OverlayBitmap();
+    ASSERT_EQ(overlay.Width(), design->width());
+    int coloured = 0;
+    for (int y = 0; y < overlay.Height(); y += 3)
+        for (int x = 0; x < overlay.Width(); x += 3) {
+            const std::uint32_t p = overlay.Pixel(x, y);
+            EXPECT_EQ(p, shown.pixel(x, y) & 0xFFFFFFu) << x << "," << y;
+            if (p != 0xFFFFFF && p != 0x808080) ++coloured;
+        }
+    EXPECT_GT(coloured, 100);
+
+    // Tool buttons: the pressed one goes down alone and brings its sub-tools.
+    QToolButton* rect = form->ToolButton("rect");
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->toolTip().toStdString(), "長方形を生成します");
+    QTest::mouseClick(rect, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(typeid(*context.CurrentState()), typeid(TVemoRectState));
+    EXPECT_TRUE(rect->isChecked());
+    EXPECT_FALSE(form->ToolButton("select")->isChecked());
+    EXPECT_EQ(form->ToolButton("group"), nullptr);
+    ASSERT_NE(form->ToolButton("scaleup"), nullptr);
+    QTest::mouseClick(form->ToolButton("select"), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(typeid(*context.CurrentState()), typeid(TVemoSelectState));
+    ASSERT_NE(form->ToolButton("numeric"), nullptr);
+    QTest::mouseClick(form->ToolButton("numeric"), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(form->ToolButton("numeric")->isChecked());
+    QTest::mouseClick(form->ToolButton("numeric"), Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(form->ToolButton("numeric")->isChecked());
+
+    // The zoom buttons zoom about the window centre.
+    const double zoom = context.Document().GetZoom();
+    QTest::mouseClick(form->ToolButton("scaleup"), Qt::LeftButton);
+    Settle();
+    EXPECT_DOUBLE_EQ(context.Document().GetZoom(), zoom * 2);
+    QTest::mouseClick(form->ToolButton("scaledown"), Qt::LeftButton);
+    Settle();
+    EXPECT_DOUBLE_EQ(context.Document().GetZoom(), zoom);
+
+    // The status bar follows the pointer.
+    const QPoint at(design->width() / 2 + 100, design->height() / 2 + 50);
+    QTest::mouseMove(design, at);
+    Settle();
+    const PointF p = context.ToDocument(at.x(), at.y());
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "X %10f Y %10f", std::round(p.x * 0.1 * 1e5) / 1e5 + 0.0,
+                  std::round(p.y * 0.1 * 1e5) / 1e5 + 0.0);
+    EXPECT_EQ(form->StatusPanel(0)->text().toStdString(), expected);
+    EXPECT_EQ(form->StatusPanel(2)->text(), "");
+}
+
+TEST_F(EditorTest, SpaceDragPansAndWheelZoomsAboutThePointer) {
+    auto form = Open(kDemo);
+    TVemoEventContext& context = *form->Context();
+    TVemoDocument& doc = context.Document();
+    app::TDesignWidget* design = form->Design();
+    const QPoint centre = Centre(design);
+
+    // Pan: Space held, drag by (60, -40) pixels.
+    const double panX = doc.GetPanX(), panY = doc.GetPanY(), zoom = doc.GetZoom();
+    QTest::keyPress(design, Qt::Key_Space);
+    EXPECT_EQ(typeid(*context.CurrentState()), typeid(TVemoViewState));
+    EXPECT_EQ(design->cursor().shape(), Qt::BitmapCursor);
+    QTest::mousePress(design, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(design, centre + QPoint(30, -20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(60, -40)), design->mapToGlobal(QPointF(centre + QPoint(60, -40))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(design, &move);
+    QTest::mouseRelease(design, Qt::LeftButton, {}, centre + QPoint(60, -40));
+    QTest::keyRelease(design, Qt::Key_Space);
+    Settle();
+    EXPECT_NEAR((doc.GetPanX() - panX) * zoom, 60, 1.0);
+    EXPECT_NEAR((doc.GetPanY() - panY) * zoom, -40, 1.0);
+    EXPECT_EQ(typeid(*context.CurrentState()), typeid(TVemoSelectState));
+    EXPECT_EQ(design->cursor().shape(), Qt::ArrowCursor);
+
+    // Space+X and Space+Z switch the tool and come back.
+    QTest::keyPress(design, Qt::Key_Space);
+    QTest::keyPress(design, Qt::Key_X);
+    EXPECT_EQ(typeid(*context.CurrentState()), typeid(TVemoScaleUpState));
+    QTest::keyRelease(design, Qt::Key_X);
+    EXPECT_EQ(typeid(*context.CurrentState()), typeid(TVemoViewState));
+    QTest::keyPress(design, Qt::Key_Z);
+    EXPECT_EQ(typeid(*context.CurrentState()), typeid(TVemoScaleDownState));
+    QTest::keyRelease(design, Qt::Key_Z);
+    QTest::keyRelease(design, Qt::Key_Space);
+    EXPECT_EQ(typeid(*context.CurrentState()), typeid(TVemoSelectState));
+    // Shift and Space together do not pan.
+    QTest::keyPress(design, Qt::Key_Shift);
+    QTest::keyPress(design, Qt::Key_Space);
+    EXPECT_EQ(typeid(*context.CurrentState()), typeid(TVemoSelectState));
+    QTest::keyRelease(design, Qt::Key_Space);
+    QTest::keyRelease(design, Qt::Key_Shift);
+
+    // Wheel at a point off-centre: the document point under the pointer stays put.
+    const QPoint at(design->width() / 4, design->height() / 3);
+    for (int notch : {120, 120, -120, 120}) {
+        const PointF before = context.ToDocument(at.x(), at.y());
+        const double z = doc.GetZoom();
+        QWheelEvent wheel(QPointF(at), design->mapToGlobal(QPointF(at)), {}, QPoint(0, notch), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(design, &wheel);
+        Settle();
+        EXPECT_NEAR(doc.GetZoom() / z, notch > 0 ? std::sqrt(2.0) : std::sqrt(0.5), 1e-9);
+        const PointF after = context.ToDocument(at.x(), at.y());
+        EXPECT_LT(std::hypot(after.x - before.x, after.y - before.y) * doc.GetZoom(), 1.0);
+    }
+    // Half notches add up to one step.
+    const double z = doc.GetZoom();
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent wheel(QPointF(at), design->mapToGlobal(QPointF(at)), {}, QPoint(0, 60), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(design, &wheel);
+    }
+    EXPECT_NEAR(doc.GetZoom() / z, std::sqrt(2.0), 1e-9);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMaximized());
+}
+
+TEST_F(EditorTest, CloseAsksAboutUnsavedChangesAndKeepsThePlacement) {
+    auto form = Open(kDemo);
+    // Within the offscreen platform's 800 x 600 screen.
+    form->move(30, 0);
+    form->resize(700, form->height());
+    Settle();
+    form->Context()->SaveRootMemento();  // an edit: the document is modified
+
+    // Cancel keeps the window open.
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), "ファイルの変更を保存しますか?");
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+
+    // No closes without saving and writes the placement.
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_TRUE(form->close());
+    const settings::TIniFile ini = settings::ReadSettingsFile(settingsPath);
+    const settings::TFormPlacement p = settings::ReadFormPlacement(ini, "VemoForm");
+    EXPECT_EQ(p.left, 30);
+    EXPECT_EQ(p.width, 700);
+    EXPECT_EQ(p.height, form->height());
+    EXPECT_EQ(p.windowState, 0);
+    form.reset();
+
+    // The next window opens where this one was.
+    auto again = Open(kDemo);
+    EXPECT_EQ(again->size(), QSize(p.width, p.height));
+    EXPECT_EQ(again->pos(), QPoint(p.left, p.top));
+}
+
+TEST_F(EditorTest, StartingDocuments) {
+    std::string error;
+    // A file that cannot be read opens nothing and says why.
+    EXPECT_EQ(app::LoadInitialDocument(dir.filePath("missing.vbf").toStdString(), error), nullptr);
+    EXPECT_FALSE(error.empty());
+    const std::string garbage = dir.filePath("garbage.vbf").toStdString();
+    FILE* f = std::fopen(garbage.c_str(), "wb");
+    std::fputs("not a board", f);
+    std::fclose(f);
+    error.clear();
+    EXPECT_EQ(app::LoadInitialDocument(garbage, error), nullptr);
+    EXPECT_FALSE(error.empty());
+    // Without a file: a document without a name, captioned "zelko".
+    auto doc = app::LoadInitialDocument("", error);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetFileName(), "");
+    auto form = std::make_unique<app::TVemoForm>(resources, settingsPath);
+    form->Start(std::move(doc));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Context() != nullptr; }));
+    EXPECT_EQ(form->windowTitle(), "zelko");
+}
+
+}  // namespace
