@@ -66,6 +66,9 @@ public:
     // from): false again once undo or redo comes back to that very state.
     bool DiffersFromSaved() const;
 
+    // The step Undo or Redo would take, or null.
+    const TVemoMemento* UndoStep() const { return CanUndo() ? mementos_[current_].get() : nullptr; }
+    const TVemoMemento* RedoStep() const { return CanRedo() ? mementos_[current_ + 1].get() : nullptr; }
     bool CanUndo() const { return !mementos_.empty() && current_ > 0; }
     bool CanRedo() const { return !mementos_.empty() && current_ + 1 < mementos_.size(); }
     int Limit() const { return limit_; }

@@ -36,6 +36,11 @@ public:
     // Takes the history's last snapshot of its kind as "before" and leaves its
     // own "after" there.
     virtual void Attach(TVemoHistory& history) = 0;
+    // Whether undo and redo only add drawing objects, remove them or put new
+    // ones in their place, leave the layers as they are, and change no object
+    // that stays: then a picture need only be painted again where objects
+    // came and went.
+    virtual bool ReplacesObjectsOnly() const { return false; }
 
     const TSnapshot& Before() const { return before_; }
     const TSnapshot& After() const { return after_; }
@@ -58,6 +63,8 @@ public:
     void Undo(TVemoDocument& document, TVemoHistory& history) override;
     void Redo(TVemoDocument& document, TVemoHistory& history) override;
     void Attach(TVemoHistory& history) override;
+    // Objects read anew are new objects; those kept were equal to their records.
+    bool ReplacesObjectsOnly() const override { return true; }
 
 private:
     void Load(const TSnapshot& snapshot, TVemoDocument& document, TVemoHistory& history);

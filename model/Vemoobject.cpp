@@ -1,8 +1,15 @@
 #include "model/Vemoobject.h"
 
+#include <atomic>
 #include <utility>
 
 #include "model/Vemoobjectvisitor.h"
+
+std::uint64_t TVemoObject::NextSerial() {
+    // Objects are read and built on several threads at once.
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 TVemoObject::TVemoObject(std::string name) : name_(std::move(name)) {}
 

@@ -128,13 +128,21 @@ public:
     virtual TVemoInstance* AsInstance() { return nullptr; }
     virtual const TVemoInstance* AsInstance() const { return nullptr; }
 
+    // A number no other object of this run has had, a copy included: a picture
+    // that remembers which objects it shows tells a new object from an old
+    // one that happened to take its memory.
+    std::uint64_t Serial() const { return serial_; }
+
 protected:
     explicit TVemoObject(std::string name);
     // Copies the common state as AssignBase does: the name, flags visible only, no parent.
     TVemoObject(const TVemoObject& other);
 
 private:
+    static std::uint64_t NextSerial();
+
     std::int32_t flags_ = FlagVisible;
+    std::uint64_t serial_ = NextSerial();
     std::string name_;
     TVemoObject* parent_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -139,6 +140,33 @@ void PaintInBands(int height, const std::function<void(int top, int bottom)>& pa
             left.emplace_back(top, bottom);
     }
     for (const std::pair<int, int>& band : left) PaintSerially([&] { paint(band.first, band.second); });
+    done.acquire(started);
+}
+
+void PaintEach(int count, const std::function<void(int)>& paint) {
+    if (count <= 0) return;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int n = next.fetch_add(1); n < count; n = next.fetch_add(1)) paint(n);
+    };
+    const int tasks = pool && !pool->contains(QThread::currentThread())
+                          ? std::clamp(std::min(pool->maxThreadCount(), count), 1, 8)
+                          : 1;
+    if (tasks <= 1) {
+        PaintSerially(work);
+        return;
+    }
+    QSemaphore done;
+    int started = 0;
+    for (int t = 0; t < tasks; ++t)
+        if (pool->tryStart([&work, &done] {
+                work();
+                done.release();
+            }))
+            ++started;
+    // No free thread at all: the work is done here.
+    if (started == 0) work();
     done.acquire(started);
 }
 

@@ -39,6 +39,9 @@ void PaintSerially(const std::function<void()>& paint);
 // 0 ... height - 1, each band as one task of the global pool, and returns when
 // all are done. Small pictures are one band. paint must only read shared data.
 void PaintInBands(int height, const std::function<void(int top, int bottom)>& paint);
+// Runs paint(0) ... paint(count - 1), each through its own QPainter, shared out
+// among tasks of the global pool as they come free; returns when all are done.
+void PaintEach(int count, const std::function<void(int)>& paint);
 
 }  // namespace render
 

@@ -61,6 +61,10 @@ void CollectByLayer(const TVemoContainer& container, std::vector<std::vector<con
 }  // namespace
 
 void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap) {
+    DrawGrid(view, bitmap, 0, bitmap.Height());
+}
+
+void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap, int top, int bottom) {
     std::uint32_t* pixels = bitmap.Pixels();
     if (!pixels) return;
     const double z = view.GetZoom();
@@ -68,14 +72,19 @@ void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap) {
     if (!(d > 4.0) || !std::isfinite(d)) return;
     const double x0 = FirstGridLine(z * (view.GetPanX() + view.GetViewExtentX() * 0.5), d);
     const double y0 = FirstGridLine(z * (view.GetPanY() + view.GetViewExtentY() * 0.5), d);
-    const int w = bitmap.Width(), h = bitmap.Height();
+    const int w = bitmap.Width(), h = std::min(bottom, bitmap.Height());
+    top = std::max(top, 0);
     const std::size_t stride = std::size_t(w);
+    // Rows are found from the first one on, as for the whole picture, so that
+    // a band's dots fall where the whole picture has them.
+    const auto rowAt = [&](int i) { return y0 + i * d; };
 
     if (view.TestViewFlags(TVemoDocumentInfo::ViewLineGrid)) {
         const std::uint32_t colour = kLineGridColour | 0xFF000000u;
         for (int i = 0;; ++i) {
-            const double y = y0 + i * d;
+            const double y = rowAt(i);
             if (!(y < h)) break;
+            if (int(y) < top) continue;
             std::uint32_t* row = pixels + std::size_t(int(y)) * stride;
             std::fill(row, row + w, colour);
         }
@@ -83,14 +92,15 @@ void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap) {
             const double x = x0 + i * d;
             if (!(x < w)) break;
             const std::size_t column = std::size_t(int(x));
-            for (int yy = 0; yy < h; ++yy) pixels[std::size_t(yy) * stride + column] = colour;
+            for (int yy = top; yy < h; ++yy) pixels[std::size_t(yy) * stride + column] = colour;
         }
         return;
     }
     const std::uint32_t dot = (DrawStyle().GetColour(dcGrid) & 0x00FFFFFFu) | 0xFF000000u;
     for (int j = 0;; ++j) {
-        const double y = y0 + j * d;
+        const double y = rowAt(j);
         if (!(y < h)) break;
+        if (int(y) < top) continue;
         std::uint32_t* row = pixels + std::size_t(int(y)) * stride;
         for (int i = 0;; ++i) {
             const double x = x0 + i * d;
@@ -100,9 +110,241 @@ void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap) {
     }
 }
 
-void RenderMain(const TVemoDocument& document, TDIBitmap& main, const QImage* background, Fidelity fidelity) {
+// ---- the main bitmap, band by band ----
+
+namespace {
+
+// An object as a picture showed it: which one, and where.
+struct DrawnObject {
+    std::uint64_t serial = 0;
+    RectF bounds;
+};
+
+// What a layer's objects are painted with.
+struct LayerLook {
+    const TVemoLayer* layer = nullptr;
+    std::int32_t flags = 0;
+    Argb colours[6] = {};
+    bool operator==(const LayerLook&) const = default;
+};
+
+// Everything but the objects that the whole picture hangs on.
+struct Scene {
+    QTransform view;
+    int width = 0, height = 0;
+    std::int32_t smoothing = 0, viewFlags = 0;
+    double grid = 0.0, zoom = 0.0;
+    RectF area;
+    Argb styleColours[TDrawStyle::kColourCount] = {};
+    float pixelSize = 0.0f;
+    bool background = false;
+    std::vector<LayerLook> layers;
+
+    bool operator==(const Scene& other) const {
+        return view == other.view && width == other.width && height == other.height &&
+               smoothing == other.smoothing && viewFlags == other.viewFlags && grid == other.grid &&
+               zoom == other.zoom && area.x == other.area.x && area.y == other.area.y &&
+               area.width == other.area.width && area.height == other.area.height &&
+               std::equal(std::begin(styleColours), std::end(styleColours), std::begin(other.styleColours)) &&
+               pixelSize == other.pixelSize && background == other.background && layers == other.layers;
+    }
+};
+
+Scene SceneOf(const TVemoDocument& document, const TDIBitmap& main, bool background) {
+    Scene scene;
+    scene.view = ToQTransform(document.GetViewMatrix());
+    scene.width = main.Width();
+    scene.height = main.Height();
+    scene.smoothing = document.GetSmoothing();
+    scene.viewFlags = document.GetViewFlags();
+    scene.grid = document.GetGrid();
+    scene.zoom = document.GetZoom();
+    scene.area = document.GetAreaRect();
+    for (int i = 0; i < TDrawStyle::kColourCount; ++i) scene.styleColours[i] = DrawStyle().GetColour(i);
+    scene.pixelSize = DrawStyle().GetPixelSize();
+    scene.background = background;
+    const TVemoLayerList& layers = document.GetLayerList();
+    for (int i = 0; i < layers.Count(); ++i) {
+        LayerLook look;
+        if (const TVemoLayerPtr layer = layers.At(i)) {
+            look.layer = layer.get();
+            look.flags = layer->GetFlags();
+            look.colours[0] = layer->GetEffectiveColour();
+            look.colours[1] = layer->GetContrastColour();
+            look.colours[2] = layer->GetOpaqueColour();
+            look.colours[3] = layer->GetCurrentColour();
+            look.colours[4] = layer->GetTranslucentColour();
+            look.colours[5] = layer->GetCutOutColour();
+        }
+        scene.layers.push_back(look);
+    }
+    return scene;
+}
+
+// An object to paint in a band, on a layer.
+struct Placed {
+    const TVemoObject* object;
+    int layer;
+};
+
+// Per band, what to paint there in painting order.
+using Buckets = std::vector<std::vector<Placed>>;
+
+int BandCount(int height) {
+    return (std::max(height, 0) + kBandRows - 1) / kBandRows;
+}
+
+// The bands an object with these bounds may paint in: those its box, four
+// pixels wider each way, meets. Objects without an area, and every object
+// under a view that cannot be inverted, may paint anywhere.
+bool BandsOf(const QTransform& view, bool invertible, const RectF& b, int width, int height, int& first,
+             int& last) {
+    const int count = BandCount(height);
+    first = 0;
+    last = count - 1;
+    if (!invertible || b.IsEmptyArea()) return count > 0;
+    const QRectF box = view.mapRect(QRectF(b.x, b.y, b.width, b.height));
+    const double top = box.top() - 4.0, bottom = box.bottom() + 4.0;
+    const double left = box.left() - 4.0, right = box.right() + 4.0;
+    if (!std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(left) || !std::isfinite(right))
+        return count > 0;
+    if (bottom < 0.0 || top > double(height) || right < 0.0 || left > double(width)) return false;
+    first = std::clamp(int(std::floor(std::max(top, 0.0) / kBandRows)), 0, count - 1);
+    last = std::clamp(int(std::floor(std::min(bottom, double(height)) / kBandRows)), 0, count - 1);
+    return first <= last;
+}
+
+// The leaves of every layer with the bounds they have now.
+std::vector<std::vector<DrawnObject>> Describe(const std::vector<std::vector<const TVemoObject*>>& perLayer) {
+    std::vector<std::vector<DrawnObject>> drawn(perLayer.size());
+    for (std::size_t i = 0; i < perLayer.size(); ++i) {
+        const std::vector<const TVemoObject*>& list = perLayer[i];
+        std::vector<DrawnObject>& out = drawn[i];
+        out.resize(list.size());
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (k + 2 * kPrefetchAhead < list.size()) __builtin_prefetch(list[k + 2 * kPrefetchAhead]);
+            if (k + kPrefetchAhead < list.size()) list[k + kPrefetchAhead]->PrefetchForDrawing(0);
+            out[k].serial = list[k]->Serial();
+            list[k]->GetBounds(out[k].bounds);
+        }
+    }
+    return drawn;
+}
+
+// Marks the bands where the old and the new lists of one layer differ: what
+// they share at the start and at the end is where it was, the rest may have
+// gone, come or moved in the painting order.
+void MarkChanged(const std::vector<DrawnObject>& before, const std::vector<DrawnObject>& after,
+                 const QTransform& view, bool invertible, int width, int height, std::vector<char>& damaged) {
+    std::size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head].serial == after[head].serial) ++head;
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail].serial == after[after.size() - 1 - tail].serial)
+        ++tail;
+    const auto mark = [&](const std::vector<DrawnObject>& list) {
+        for (std::size_t k = head; k + tail < list.size(); ++k) {
+            int first = 0, last = -1;
+            if (!BandsOf(view, invertible, list[k].bounds, width, height, first, last)) continue;
+            for (int b = first; b <= last; ++b) damaged[std::size_t(b)] = 1;
+        }
+    };
+    mark(before);
+    mark(after);
+}
+
+// Paints the chosen bands of main (all of them when every is set). The rows of
+// a band are cleared and gridded here unless the whole picture was.
+void PaintBands(const TVemoDocument& document, TDIBitmap& main,
+                const std::vector<std::vector<const TVemoObject*>>& perLayer,
+                const std::vector<std::vector<DrawnObject>>& drawn, const std::vector<char>& chosen,
+                bool clearRows) {
+    const QTransform view = ToQTransform(document.GetViewMatrix());
+    bool invertible = false;
+    (void)view.inverted(&invertible);
+    const int width = main.Width(), height = main.Height();
+    const int count = BandCount(height);
+    Buckets buckets(std::size_t(std::max(count, 0)));
+    const TVemoLayerList& layers = document.GetLayerList();
+    for (int i = int(perLayer.size()) - 1; i >= 0; --i) {
+        const TVemoLayerPtr layer = layers.At(i);
+        if (!layer || !layer->IsVisible()) continue;
+        const std::vector<const TVemoObject*>& list = perLayer[std::size_t(i)];
+        const std::vector<DrawnObject>& bounds = drawn[std::size_t(i)];
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            int first = 0, last = -1;
+            if (!BandsOf(view, invertible, bounds[k].bounds, width, height, first, last)) continue;
+            for (int b = first; b <= last; ++b)
+                if (chosen[std::size_t(b)]) buckets[std::size_t(b)].push_back({list[k], i});
+        }
+    }
+    const RectF area = document.GetAreaRect();
+    // One pixel wide at every zoom, whatever zoom the shared style last heard of.
+    Pen frame = DrawStyle().GetFramePen();
+    frame.width = float(1.0 / document.GetZoom());
+    const bool antiAliased = IsAntiAliased(document.GetSmoothing());
+    const bool ownFiller = antiAliased;
+    const bool grid = document.TestViewFlags(TVemoDocumentInfo::ViewShowGrid);
+    const std::uint32_t paper = DrawStyle().GetColour(dcCutOut) | 0xFF000000u;
+
+    std::vector<int> bands;
+    for (int b = 0; b < count; ++b)
+        if (chosen[std::size_t(b)]) bands.push_back(b);
+    PaintEach(int(bands.size()), [&](int n) {
+        const int b = bands[std::size_t(n)];
+        const int top = b * kBandRows, bottom = std::min(height, top + kBandRows);
+        std::uint32_t* rows = main.Pixels() + std::size_t(top) * std::size_t(width);
+        if (clearRows) {
+            std::fill(rows, rows + std::size_t(bottom - top) * std::size_t(width), paper);
+            if (grid) DrawGrid(document, main, top, bottom);
+        }
+        QImage band(reinterpret_cast<uchar*>(rows), width, bottom - top, qsizetype(width) * 4,
+                    QImage::Format_RGB32);
+        QPainter painter(&band);
+        painter.setWorldTransform(view * QTransform::fromTranslate(0, -top));
+        TQtGraphics exact(painter);
+        TScreenGraphics screen(painter, rows, width, bottom - top);
+        TQtGraphics& graphics = ownFiller ? screen : exact;
+        graphics.StrokeRect(area, frame);
+        painter.setRenderHint(QPainter::Antialiasing, antiAliased);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        const std::vector<Placed>& list = buckets[std::size_t(b)];
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            // Memory, not arithmetic, bounds the redraw of a large board:
+            // the objects ahead are fetched while this one is drawn.
+            if (k + kPrefetchAhead < list.size()) list[k + kPrefetchAhead].object->PrefetchForDrawing(0);
+            if (k + kPrefetchAhead / 2 < list.size())
+                list[k + kPrefetchAhead / 2].object->PrefetchForDrawing(1);
+            list[k].object->DrawFill(&graphics, list[k].layer);
+        }
+    });
+}
+
+// Whether a shown layer draws hairlines: Qt places their pixels by clipping them
+// to the device, so with one of those the picture is painted as one band.
+bool ShowsHairlines(const TVemoLayerList& layers) {
+    for (int i = 0; i < layers.Count(); ++i)
+        if (const TVemoLayerPtr layer = layers.At(i); layer && layer->IsVisible() && layer->IsWireFrame())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+struct TDrawnPicture {
+    bool valid = false;
+    Scene scene;
+    std::vector<std::vector<DrawnObject>> layers;
+};
+
+namespace {
+
+// The whole main bitmap. When it was painted band by band and shown is given,
+// shown receives what the picture shows; true then.
+bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* background, Fidelity fidelity,
+                std::vector<std::vector<DrawnObject>>* shown) {
     QImage* device = main.PaintDevice();
-    if (!device) return;
+    if (!device) return false;
     main.Fill(DrawStyle().GetColour(dcCutOut));
     const QTransform view = ToQTransform(document.GetViewMatrix());
     const RectF area = document.GetAreaRect();
@@ -119,22 +361,21 @@ void RenderMain(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
     const TVemoLayerList& layers = document.GetLayerList();
     std::vector<std::vector<const TVemoObject*>> perLayer(std::size_t(std::max(layers.Count(), 0)));
     CollectByLayer(document.GetRoot(), perLayer);
-    // One pixel wide at every zoom, whatever zoom the shared style last heard of.
+
+    if (fidelity == Fidelity::Screen && !ShowsHairlines(layers)) {
+        const std::vector<char> every(std::size_t(BandCount(main.Height())), 1);
+        std::vector<std::vector<DrawnObject>> described = Describe(perLayer);
+        PaintBands(document, main, perLayer, described, every, false);
+        if (shown) *shown = std::move(described);
+        return true;
+    }
     Pen frame = DrawStyle().GetFramePen();
     frame.width = float(1.0 / document.GetZoom());
     const bool antiAliased = IsAntiAliased(document.GetSmoothing());
-    const bool ownFiller = antiAliased && fidelity == Fidelity::Screen;
     const int width = main.Width();
-
-    // Each band is painted through its own painter on the rows it owns; shapes
-    // outside a band are skipped by the drawing target, so the bands share the
-    // work of a large board. Qt places the pixels of hairlines (wire-frame
-    // layers) by clipping them to the device, so with one of those shown the
-    // picture is one band, to come out the same whatever the band size.
-    bool hairlines = false;
-    for (int i = 0; i < layers.Count(); ++i)
-        if (const TVemoLayerPtr layer = layers.At(i); layer && layer->IsVisible() && layer->IsWireFrame())
-            hairlines = true;
+    // Exported pictures and wire frames: one painter, or Qt's own bands, as
+    // each picture was checked to come out.
+    const bool hairlines = ShowsHairlines(layers);
     const auto paintRows = [&](int top, int bottom) {
         std::uint32_t* rows = main.Pixels() + std::size_t(top) * std::size_t(width);
         QImage band(reinterpret_cast<uchar*>(rows), width, bottom - top, qsizetype(width) * 4,
@@ -143,7 +384,7 @@ void RenderMain(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
         painter.setWorldTransform(view * QTransform::fromTranslate(0, -top));
         TQtGraphics exact(painter);
         TScreenGraphics screen(painter, rows, width, bottom - top);
-        TQtGraphics& graphics = ownFiller ? screen : exact;
+        TQtGraphics& graphics = antiAliased && fidelity == Fidelity::Screen ? screen : exact;
         graphics.StrokeRect(area, frame);
         painter.setRenderHint(QPainter::Antialiasing, antiAliased);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -157,8 +398,6 @@ void RenderMain(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
             if (!layer || !layer->IsVisible()) continue;
             const std::vector<const TVemoObject*>& list = perLayer[std::size_t(i)];
             for (std::size_t k = 0; k < list.size(); ++k) {
-                // Memory, not arithmetic, bounds the redraw of a large board:
-                // the objects ahead are fetched while this one is drawn.
                 if (k + 2 * kPrefetchAhead < list.size()) __builtin_prefetch(list[k + 2 * kPrefetchAhead]);
                 if (k + kPrefetchAhead < list.size()) list[k + kPrefetchAhead]->PrefetchForDrawing(0);
                 if (k + kPrefetchAhead / 2 < list.size()) list[k + kPrefetchAhead / 2]->PrefetchForDrawing(1);
@@ -177,6 +416,39 @@ void RenderMain(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
         PaintSerially([&] { paintRows(0, main.Height()); });
     else
         PaintInBands(main.Height(), paintRows);
+    return false;
+}
+
+}  // namespace
+
+void RenderMain(const TVemoDocument& document, TDIBitmap& main, const QImage* background, Fidelity fidelity) {
+    PaintWhole(document, main, background, fidelity, nullptr);
+}
+
+bool RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImage* background,
+                     TDrawnPicture& drawn) {
+    const bool backgroundShown =
+        background && !background->isNull() && document.TestViewFlags(TVemoDocumentInfo::ViewShowBackground);
+    Scene scene = SceneOf(document, main, backgroundShown);
+    const TVemoLayerList& layers = document.GetLayerList();
+    // Only the pictures painted band by band can be painted again in part.
+    const bool banded = main.PaintDevice() && !backgroundShown && !ShowsHairlines(layers);
+    if (!banded || !drawn.valid || !(drawn.scene == scene)) {
+        drawn.valid = PaintWhole(document, main, background, Fidelity::Screen, &drawn.layers) && banded;
+        drawn.scene = std::move(scene);
+        return false;
+    }
+    std::vector<std::vector<const TVemoObject*>> perLayer(std::size_t(std::max(layers.Count(), 0)));
+    CollectByLayer(document.GetRoot(), perLayer);
+    std::vector<std::vector<DrawnObject>> now = Describe(perLayer);
+    bool invertible = false;
+    (void)scene.view.inverted(&invertible);
+    std::vector<char> damaged(std::size_t(BandCount(main.Height())), 0);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        MarkChanged(drawn.layers[i], now[i], scene.view, invertible, main.Width(), main.Height(), damaged);
+    PaintBands(document, main, perLayer, now, damaged, true);
+    drawn.layers = std::move(now);
+    return true;
 }
 
 void RenderOverlay(const TVemoDocument& document, const TDIBitmap& main, TDIBitmap& overlay) {
@@ -203,15 +475,22 @@ void LivePan(const TDIBitmap& main, TDIBitmap& overlay, double zoom, double drag
 }
 
 TRedrawRequests::Work TRedrawRequests::Take() {
-    const Work work = all_ ? Work::All : overlay_ ? Work::Overlay : blit_ ? Work::Blit : Work::None;
-    all_ = overlay_ = blit_ = false;
+    const Work work = all_       ? Work::All
+                      : objects_ ? Work::Objects
+                      : overlay_ ? Work::Overlay
+                      : blit_    ? Work::Blit
+                                 : Work::None;
+    all_ = objects_ = overlay_ = blit_ = false;
     return work;
 }
 
-TRenderView::TRenderView(int width, int height) : main_(width, height), overlay_(width, height) {
+TRenderView::TRenderView(int width, int height)
+    : main_(width, height), overlay_(width, height), drawn_(std::make_unique<TDrawnPicture>()) {
     // Nothing is drawn yet.
     requests_.Invalidate();
 }
+
+TRenderView::~TRenderView() = default;
 
 void TRenderView::Resize(int width, int height) {
     main_.Resize(width, height);
@@ -223,10 +502,13 @@ void TRenderView::Resize(int width, int height) {
 void TRenderView::Forget() {
     mainView_.reset();
     previewView_.reset();
+    drawn_->valid = false;
 }
 
 TRenderView::Step TRenderView::Idle(const TVemoDocument& document, const Present& present) {
-    switch (requests_.Take()) {
+    const TRedrawRequests::Work work = requests_.Take();
+    switch (work) {
+        case TRedrawRequests::Work::Objects:
         case TRedrawRequests::Work::All: {
             const QTransform view = ToQTransform(document.GetViewMatrix());
             const bool viewMoved = mainView_ && *mainView_ != view;
@@ -246,15 +528,21 @@ TRenderView::Step TRenderView::Idle(const TVemoDocument& document, const Present
                 requests_.Invalidate();
                 return Step::Preview;
             }
+            // Anything but objects added and removed may have changed what each
+            // object looks like: the picture is painted whole.
+            if (work == TRedrawRequests::Work::All) drawn_->valid = false;
             const auto start = std::chrono::steady_clock::now();
-            RenderMain(document, main_, background_.isNull() ? nullptr : &background_);
-            lastMainTime_ = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::steady_clock::now() - start);
+            const bool inBands =
+                RenderMainAgain(document, main_, background_.isNull() ? nullptr : &background_, *drawn_);
+            // Only a whole redraw tells how long the next one will take.
+            if (!inBands)
+                lastMainTime_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::steady_clock::now() - start);
             mainView_ = view;
             previewView_.reset();
             RenderOverlay(document, main_, overlay_);
             if (present) present(overlay_);
-            return Step::All;
+            return inBands ? Step::Bands : Step::All;
         }
         case TRedrawRequests::Work::Overlay:
             RenderOverlay(document, main_, overlay_);

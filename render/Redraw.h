@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QImage>
@@ -31,6 +32,16 @@ inline constexpr std::uint32_t kPanGapColour = 0x00FFFFFFu;
 // every crossing, or whole rows and columns with the line-grid flag. Nothing
 // when a pitch is 4 pixels or less.
 void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap);
+// The same for the rows top ... bottom - 1 only, pixel for pixel.
+void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap, int top, int bottom);
+
+// The main bitmap is painted in bands of this many rows, the same bands at
+// every redraw: a band painted again after an edit comes out exactly as a full
+// redraw would paint it.
+inline constexpr int kBandRows = 64;
+
+// What a main bitmap shows, object by object (see TRenderView).
+struct TDrawnPicture;
 
 // How RenderMain fills shapes: Screen through TScreenGraphics where the
 // document asks for anti-aliasing (its own filler for small shapes), Exact
@@ -42,6 +53,14 @@ enum class Fidelity { Screen, Exact };
 // layer 0 lies on top.
 void RenderMain(const TVemoDocument& document, TDIBitmap& main, const QImage* background = nullptr,
                 Fidelity fidelity = Fidelity::Screen);
+// RenderMain that also notes in drawn what the picture shows. When drawn
+// already describes main and only objects were added, removed or replaced
+// since (none changed in place), only the bands those objects touch are
+// painted again, and true is answered; a picture that hangs on anything else
+// that changed (view, layers, style, background, wire-frame layers) is painted
+// whole, and false is answered.
+bool RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImage* background,
+                     TDrawnPicture& drawn);
 // The overlay becomes a copy of main with the selection feedback drawn on it.
 void RenderOverlay(const TVemoDocument& document, const TDIBitmap& main, TDIBitmap& overlay);
 // The picture while the view is dragged: main shifted by trunc(zoom x drag) pixels
@@ -51,17 +70,21 @@ void LivePan(const TDIBitmap& main, TDIBitmap& overlay, double zoom, double drag
 // The three redraw requests.
 class TRedrawRequests {
 public:
-    enum class Work { None, Blit, Overlay, All };
+    enum class Work { None, Blit, Overlay, Objects, All };
 
     void Invalidate() { all_ = true; }
+    // Objects were only added, removed or replaced by new ones: none of those
+    // still in the document changed.
+    void InvalidateObjects() { objects_ = true; }
     void InvalidateOverlay() { overlay_ = true; }
     void InvalidateWindow() { blit_ = true; }
-    bool Pending() const { return all_ || overlay_ || blit_; }
+    bool Pending() const { return all_ || objects_ || overlay_ || blit_; }
     // The work that serves every request made since the last call; clears them.
     Work Take();
 
 private:
     bool all_ = false;
+    bool objects_ = false;
     bool overlay_ = false;
     bool blit_ = false;
 };
@@ -75,6 +98,9 @@ public:
     using Present = std::function<void(const TDIBitmap&)>;
 
     TRenderView(int width, int height);
+    ~TRenderView();
+    TRenderView(const TRenderView&) = delete;
+    TRenderView& operator=(const TRenderView&) = delete;
 
     // The window's new size in pixels: both bitmaps follow, and a full redraw is requested.
     void Resize(int width, int height);
@@ -87,14 +113,15 @@ public:
     // took longer than the preview budget, the old picture is presented moved
     // and scaled to the new view first, the full redraw stays requested, and
     // Preview is answered. Otherwise what was done.
-    enum class Step { None, Blit, Overlay, All, Preview };
+    // Bands: only the bands of the objects an edit added or removed were painted again.
+    enum class Step { None, Blit, Overlay, Bands, All, Preview };
     Step Idle(const TVemoDocument& document, const Present& present);
     // Shows the main bitmap shifted by a drag of (dx, dy) document units at once.
     void LivePan(const TVemoDocument& document, double dx, double dy, const Present& present);
     // Full redraws slower than this show a preview first (see Idle).
     void SetPreviewBudget(std::chrono::microseconds budget) { previewBudget_ = budget; }
     // Forgets what the bitmaps show, so the next full redraw shows no preview
-    // (a new document, a new size).
+    // and the next edit paints everything (a new document, a new size).
     void Forget();
 
     // The picture drawn into the design area when the view shows its background.
@@ -111,6 +138,8 @@ private:
     // The view the main bitmap was drawn for, and the one a preview was shown for.
     std::optional<QTransform> mainView_;
     std::optional<QTransform> previewView_;
+    // What main shows, object by object, for the edits that paint bands.
+    std::unique_ptr<TDrawnPicture> drawn_;
     std::chrono::microseconds lastMainTime_{0};
     std::chrono::microseconds previewBudget_{12000};
 };

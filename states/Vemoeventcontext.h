@@ -71,6 +71,9 @@ public:
     void RecordStep(TStepKind kind);
 
     void Invalidate();
+    // After objects were only added, removed or replaced by new ones: the
+    // picture is painted again where they were and are.
+    void InvalidateObjects();
     void InvalidateOverlay();
     void InvalidateWindow();
     // Zooms and pans so that the whole design area fills most of the window.

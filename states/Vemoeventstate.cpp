@@ -126,10 +126,16 @@ void TVemoEventState::ZoomAtPoint(double factor, PointF point) {
 }
 
 void TVemoEventState::StepHistory(bool redo) {
+    TVemoHistory& history = context_->History();
+    const TVemoMemento* step = redo ? history.RedoStep() : history.UndoStep();
+    const bool objectsOnly = step && step->ReplacesObjectsOnly();
     if (redo)
-        context_->History().Redo(Document());
+        history.Redo(Document());
     else
-        context_->History().Undo(Document());
+        history.Undo(Document());
     context_->Ui().RefreshLayers();
-    context_->Invalidate();
+    if (objectsOnly)
+        context_->InvalidateObjects();
+    else
+        context_->Invalidate();
 }

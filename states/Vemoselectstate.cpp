@@ -266,7 +266,7 @@ void TVemoSelectState::Cut() {
     const std::vector<TVemoObject*> doomed = Selection();
     ClearSelection();
     for (TVemoObject* object : doomed) object->RemoveFromParent();
-    context_->Invalidate();
+    context_->InvalidateObjects();
 }
 
 void TVemoSelectState::Delete() {
@@ -276,7 +276,7 @@ void TVemoSelectState::Delete() {
     const std::vector<TVemoObject*> doomed = Selection();
     ClearSelection();
     for (TVemoObject* object : doomed) object->RemoveFromParent();
-    context_->Invalidate();
+    context_->InvalidateObjects();
 }
 
 void TVemoSelectState::Paste() {

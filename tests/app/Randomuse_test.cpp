@@ -209,7 +209,10 @@ private:
             if (mods & Qt::ControlModifier) QTest::keyPress(design_, Qt::Key_Control);
             QTest::keyClick(design_, key, mods);
             if (mods & Qt::ControlModifier) QTest::keyRelease(design_, Qt::Key_Control);
-            if (mods == Qt::ControlModifier && (key == Qt::Key_Z || key == Qt::Key_Y)) CheckPicture();
+            // Undo, redo, cut and delete paint only where objects came and went.
+            if ((mods == Qt::ControlModifier && (key == Qt::Key_Z || key == Qt::Key_Y || key == Qt::Key_X)) ||
+                key == Qt::Key_Delete)
+                CheckPicture();
         } else if (kind < 92) {
             std::vector<QAction*> actions;
             for (QAction* a : form_->findChildren<QAction*>()) {
@@ -297,7 +300,8 @@ TEST_F(RandomUseTest, GeneratedBoard) {
 
 // Delete of what a click selected on a big board, then Ctrl+Z: the board is
 // as it was (but for the selection, which undo empties) and the window shows
-// exactly what a fresh redraw shows, with no stale part of the picture.
+// exactly what a fresh redraw shows after each, with no stale part of the
+// picture, though only the rows where the object lay were painted again.
 TEST_F(GuiTest, UndoOfADeleteShowsExactlyTheBoardAsItWas) {
     TBoardOptions options;
     options.objects = 3000;
@@ -313,10 +317,13 @@ TEST_F(GuiTest, UndoOfADeleteShowsExactlyTheBoardAsItWas) {
         wait();
         const std::string before = StoredBytes(context.Document());
         const int objects = context.RootObject().GetChildCount();
+        const QImage shownBefore = context.MainBitmap().Image().copy();
         QTest::keyClick(design, Qt::Key_Delete);
         wait();
         ASSERT_LT(context.RootObject().GetChildCount(), objects)
             << "the click at " << at.x() << "," << at.y() << " selected nothing to delete";
+        EXPECT_NE(context.MainBitmap().Image(), shownBefore) << "the deleted object still shows";
+        EXPECT_EQ(PixelsUnlikeAFreshRedraw(context), 0) << "trial " << trial << " after the delete";
         QTest::keyPress(design, Qt::Key_Control);
         QTest::keyClick(design, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyRelease(design, Qt::Key_Control);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "boardgen/Boardgen.h"
+#include "history/Vemohistory.h"
 #include "model/Vemodocument.h"
 #include "model/Vemodrawstyle.h"
 #include "model/Vemorectangle.h"
@@ -313,22 +314,25 @@ TEST(RenderMain, TextOnATextOutputLayerDrawsGlyphsOverItsOutline) {
 TEST(TRedrawRequests, TheCheapestWorkServesEveryRequest) {
     struct Row {
         const char* name;
-        bool all, overlay, blit;
+        bool all, objects, overlay, blit;
         Work expected;
     };
     const Row rows[] = {
-        {"nothing", false, false, false, Work::None},
-        {"blit", false, false, true, Work::Blit},
-        {"overlay", false, true, false, Work::Overlay},
-        {"overlay and blit", false, true, true, Work::Overlay},
-        {"all", true, false, false, Work::All},
-        {"all with the others", true, true, true, Work::All},
+        {"nothing", false, false, false, false, Work::None},
+        {"blit", false, false, false, true, Work::Blit},
+        {"overlay", false, false, true, false, Work::Overlay},
+        {"overlay and blit", false, false, true, true, Work::Overlay},
+        {"objects", false, true, false, false, Work::Objects},
+        {"objects with overlay and blit", false, true, true, true, Work::Objects},
+        {"all", true, false, false, false, Work::All},
+        {"all with the others", true, true, true, true, Work::All},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TRedrawRequests requests;
         if (row.blit) requests.InvalidateWindow();
         if (row.all) requests.Invalidate();
+        if (row.objects) requests.InvalidateObjects();
         if (row.overlay) requests.InvalidateOverlay();
         EXPECT_EQ(requests.Pending(), row.expected != Work::None);
         EXPECT_EQ(requests.Take(), row.expected);
@@ -372,6 +376,82 @@ TEST(TRenderView, EachLevelRepaintsOnlyWhatItOwns) {
     shown.clear();
     EXPECT_EQ(view.Idle(*doc, present), Step::None);
     EXPECT_TRUE(shown.empty());
+}
+
+// After objects came and went, only their bands are painted again, and the
+// picture is pixel for pixel the one a fresh full redraw paints: delete, undo,
+// redo and an added object, on a board with glyphs, anti-aliased (the window's
+// own filler) and aliased. Anything else that changed paints the whole picture.
+TEST(TRenderView, ObjectsThatCameAndWentRepaintTheirBandsExactly) {
+    using Step = render::TRenderView::Step;
+    for (const int smoothing : {4, 3}) {
+        SCOPED_TRACE("smoothing " + std::to_string(smoothing));
+        auto board = GenerateBoard({600, 5, true});
+        board->SetSmoothing(smoothing);
+        const int w = 420, h = 650;  // several bands, the last one short
+        board->SetWindowSize(w, h);
+        const RectF area = board->GetAreaRect();
+        board->SetZoom(std::min(w / double(area.width), h / double(area.height)));
+        board->SetPan(-(area.x + area.width / 2.0), -(area.y + area.height / 2.0));
+        DrawStyle().SetZoom(float(board->GetZoom()));
+        TEditedDocument edited(std::move(board));
+        TVemoDocument& doc = edited.Document();
+        TVemoPart& root = doc.GetRoot();
+
+        render::TRenderView view(w, h);
+        view.SetPreviewBudget(std::chrono::hours(1));
+        const auto present = [](const TDIBitmap&) {};
+        const auto unlikeAFreshRedraw = [&] {
+            TDIBitmap fresh(w, h);
+            render::RenderMain(doc, fresh);
+            int differ = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) differ += view.Main().Pixel(x, y) != fresh.Pixel(x, y);
+            return differ;
+        };
+        ASSERT_EQ(view.Idle(doc, present), Step::All);
+        const QImage original = view.Main().Image().copy();
+
+        // Objects from the start, the middle and the end of the drawing order.
+        const int count = root.GetChildCount();
+        ASSERT_GT(count, 100);
+        for (const int at : {count - 1, count / 2, 3}) root.GetChild(at)->RemoveFromParent();
+        edited.SaveRootMemento();
+        view.Requests().InvalidateObjects();
+        EXPECT_EQ(view.Idle(doc, present), Step::Bands);
+        EXPECT_NE(view.Main().Image(), original) << "the deleted objects still show";
+        EXPECT_EQ(unlikeAFreshRedraw(), 0) << "after the delete";
+
+        ASSERT_TRUE(edited.Undo());
+        view.Requests().InvalidateObjects();
+        EXPECT_EQ(view.Idle(doc, present), Step::Bands);
+        EXPECT_EQ(view.Main().Image(), original) << "after the undo";
+
+        ASSERT_TRUE(edited.Redo());
+        view.Requests().InvalidateObjects();
+        EXPECT_EQ(view.Idle(doc, present), Step::Bands);
+        EXPECT_EQ(unlikeAFreshRedraw(), 0) << "after the redo";
+
+        AddRect(doc, 1, PointF(area.x + 3, area.y + 3), PointF(area.x + 9, area.y + 7))->Rebuild();
+        view.Requests().InvalidateObjects();
+        EXPECT_EQ(view.Idle(doc, present), Step::Bands);
+        EXPECT_EQ(unlikeAFreshRedraw(), 0) << "after an added rectangle";
+
+        // A layer shown in wire frame changes how every object looks.
+        doc.GetLayerList().At(1)->SetWireFrame(true);
+        view.Requests().InvalidateObjects();
+        EXPECT_EQ(view.Idle(doc, present), Step::All);
+        EXPECT_EQ(unlikeAFreshRedraw(), 0) << "with a wire-frame layer";
+        doc.GetLayerList().At(1)->SetWireFrame(false);
+        view.Requests().InvalidateObjects();
+        EXPECT_EQ(view.Idle(doc, present), Step::All);
+        // The view moved.
+        doc.SetPan(doc.GetPanX() + 7.0, doc.GetPanY());
+        root.GetChild(5)->RemoveFromParent();
+        view.Requests().InvalidateObjects();
+        EXPECT_EQ(view.Idle(doc, present), Step::All);
+        EXPECT_EQ(unlikeAFreshRedraw(), 0) << "after a pan";
+    }
 }
 
 TEST(LivePan, ShiftsByTruncatedPixelsAndLeavesTheGapWhite) {
