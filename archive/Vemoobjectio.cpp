@@ -530,12 +530,17 @@ void TObjectPool::Offer(TVemoContainer& container) {
 }
 
 void TObjectPool::Offer(std::vector<std::unique_ptr<TVemoObject>> pending) {
+    // Filed in the order of the tree, so that of equal objects the first one
+    // asked for is the first one offered: equal twins keep their places.
+    std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
         std::unique_ptr<TVemoObject> object = std::move(pending.back());
         pending.pop_back();
         if (TVemoContainer* inner = object->AsContainer()) {
             // Containers are cheap to read anew; the group itself goes, empty.
-            for (auto& child : inner->ReleaseChildren()) pending.push_back(std::move(child));
+            std::vector<std::unique_ptr<TVemoObject>> children = inner->ReleaseChildren();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.push_back(std::move(*child));
             continue;
         }
         objects_.push_back(std::move(object));

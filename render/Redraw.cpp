@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "model/Vemocontainer.h"
@@ -114,10 +115,11 @@ void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap, int top, int bot
 
 namespace {
 
-// An object as a picture showed it: which one, and where.
+// An object as a picture showed it: which one, and the bands it may paint in
+// (none when first > last).
 struct DrawnObject {
     std::uint64_t serial = 0;
-    RectF bounds;
+    std::int32_t first = 0, last = -1;
 };
 
 // What a layer's objects are painted with.
@@ -194,63 +196,194 @@ int BandCount(int height) {
     return (std::max(height, 0) + kBandRows - 1) / kBandRows;
 }
 
-// The bands an object with these bounds may paint in: those its box, four
-// pixels wider each way, meets. Objects without an area, and every object
-// under a view that cannot be inverted, may paint anywhere.
-bool BandsOf(const QTransform& view, bool invertible, const RectF& b, int width, int height, int& first,
-             int& last) {
-    const int count = BandCount(height);
-    first = 0;
-    last = count - 1;
-    if (!invertible || b.IsEmptyArea()) return count > 0;
-    const QRectF box = view.mapRect(QRectF(b.x, b.y, b.width, b.height));
-    const double top = box.top() - 4.0, bottom = box.bottom() + 4.0;
-    const double left = box.left() - 4.0, right = box.right() + 4.0;
-    if (!std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(left) || !std::isfinite(right))
-        return count > 0;
-    if (bottom < 0.0 || top > double(height) || right < 0.0 || left > double(width)) return false;
-    first = std::clamp(int(std::floor(std::max(top, 0.0) / kBandRows)), 0, count - 1);
-    last = std::clamp(int(std::floor(std::min(bottom, double(height)) / kBandRows)), 0, count - 1);
-    return first <= last;
+// Where objects fall among the bands of a picture.
+class BandMap {
+public:
+    BandMap(const QTransform& view, int width, int height)
+        : view_(view), width_(width), height_(height), count_(BandCount(height)) {
+        (void)view.inverted(&invertible_);
+        scaleOnly_ = view.type() <= QTransform::TxScale;
+    }
+    int Count() const { return count_; }
+
+    // The bands an object with these bounds may paint in: those its box, four
+    // pixels wider each way, meets. Objects without an area, and every object
+    // under a view that cannot be inverted, may paint anywhere.
+    void Place(const RectF& b, DrawnObject& drawn) const {
+        drawn.first = 0;
+        drawn.last = count_ - 1;
+        if (!invertible_ || b.IsEmptyArea()) return;
+        double left = 0, right = 0, top = 0, bottom = 0;
+        if (scaleOnly_) {
+            const double x0 = view_.m11() * b.x + view_.dx(), x1 = view_.m11() * (b.x + b.width) + view_.dx();
+            const double y0 = view_.m22() * b.y + view_.dy(),
+                         y1 = view_.m22() * (b.y + b.height) + view_.dy();
+            left = std::min(x0, x1);
+            right = std::max(x0, x1);
+            top = std::min(y0, y1);
+            bottom = std::max(y0, y1);
+        } else {
+            const QRectF box = view_.mapRect(QRectF(b.x, b.y, b.width, b.height));
+            left = box.left();
+            right = box.right();
+            top = box.top();
+            bottom = box.bottom();
+        }
+        top -= 4.0;
+        bottom += 4.0;
+        left -= 4.0;
+        right += 4.0;
+        if (!std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(left) || !std::isfinite(right))
+            return;
+        if (bottom < 0.0 || top > double(height_) || right < 0.0 || left > double(width_)) {
+            drawn.first = 0;
+            drawn.last = -1;
+            return;
+        }
+        drawn.first = std::clamp(int(std::floor(std::max(top, 0.0) / kBandRows)), 0, count_ - 1);
+        drawn.last =
+            std::clamp(int(std::floor(std::min(bottom, double(height_)) / kBandRows)), 0, count_ - 1);
+    }
+
+private:
+    QTransform view_;
+    int width_, height_, count_;
+    bool invertible_ = false;
+    bool scaleOnly_ = false;
+};
+
+// The leaves of a container in painting order, sorted by the index of their
+// layer, each with the bands it may paint in. A leaf paints only in the pass
+// of its own layer, so drawing each layer's list is the same as walking the
+// whole tree once per layer, which on a large board cost more than the painting.
+void Collect(const TVemoContainer& container, const BandMap& map,
+             std::vector<std::vector<const TVemoObject*>>& perLayer,
+             std::vector<std::vector<DrawnObject>>& drawn) {
+    if (!container.IsVisible()) return;
+    const std::deque<TVemoObject*>& order = container.GetDrawOrder();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        // Memory bounds the walk of a large board: the objects ahead are fetched meanwhile.
+        if (k + 2 * kPrefetchAhead < order.size()) __builtin_prefetch(order[k + 2 * kPrefetchAhead]);
+        if (k + kPrefetchAhead < order.size()) order[k + kPrefetchAhead]->PrefetchForDrawing(0);
+        const TVemoObject* child = order[k];
+        if (const TVemoContainer* inner = child->AsContainer()) {
+            Collect(*inner, map, perLayer, drawn);
+            continue;
+        }
+        // Without a copy of the layer's shared pointer: two atomic counts per object.
+        const TVemoInstance* instance = child->AsInstance();
+        const TVemoLayerPtr held = instance ? nullptr : child->GetLayer();
+        const TVemoLayer* layer = instance ? instance->LayerOrNull() : held.get();
+        if (!layer) continue;
+        const int index = layer->GetIndex();
+        if (index < 0 || std::size_t(index) >= perLayer.size()) continue;
+        RectF bounds;
+        child->GetBounds(bounds);
+        DrawnObject& out = drawn[std::size_t(index)].emplace_back();
+        out.serial = child->Serial();
+        map.Place(bounds, out);
+        perLayer[std::size_t(index)].push_back(child);
+    }
 }
 
-// The leaves of every layer with the bounds they have now.
-std::vector<std::vector<DrawnObject>> Describe(const std::vector<std::vector<const TVemoObject*>>& perLayer) {
-    std::vector<std::vector<DrawnObject>> drawn(perLayer.size());
-    for (std::size_t i = 0; i < perLayer.size(); ++i) {
-        const std::vector<const TVemoObject*>& list = perLayer[i];
-        std::vector<DrawnObject>& out = drawn[i];
-        out.resize(list.size());
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            if (k + 2 * kPrefetchAhead < list.size()) __builtin_prefetch(list[k + 2 * kPrefetchAhead]);
-            if (k + kPrefetchAhead < list.size()) list[k + kPrefetchAhead]->PrefetchForDrawing(0);
-            out[k].serial = list[k]->Serial();
-            list[k]->GetBounds(out[k].bounds);
+// The serials of list[head] ... list[size - tail - 1], for asking whether one is there.
+class SerialSet {
+public:
+    SerialSet(const std::vector<DrawnObject>& list, std::size_t head, std::size_t tail) {
+        const std::size_t n = list.size() - head - tail;
+        std::size_t size = 16;
+        while (size < 2 * n) size *= 2;
+        slots_.assign(size, 0);  // serials start at 1
+        mask_ = size - 1;
+        for (std::size_t k = head; k + tail < list.size(); ++k) {
+            std::size_t at = Slot(list[k].serial);
+            while (slots_[at] != 0 && slots_[at] != list[k].serial) at = (at + 1) & mask_;
+            slots_[at] = list[k].serial;
         }
     }
-    return drawn;
-}
+    bool Has(std::uint64_t serial) const {
+        for (std::size_t at = Slot(serial);; at = (at + 1) & mask_) {
+            if (slots_[at] == serial) return true;
+            if (slots_[at] == 0) return false;
+        }
+    }
 
-// Marks the bands where the old and the new lists of one layer differ: what
-// they share at the start and at the end is where it was, the rest may have
-// gone, come or moved in the painting order.
+private:
+    std::size_t Slot(std::uint64_t serial) const {
+        return std::size_t((serial * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
+    }
+    std::vector<std::uint64_t> slots_;
+    std::size_t mask_ = 0;
+};
+
+// Marks the bands where the old and the new lists of one layer differ: the
+// bands of every object that went or came, and of those that stayed but
+// changed places in the painting order. Where the objects on a pixel are the
+// ones it showed, in the same order, it is as it was.
 void MarkChanged(const std::vector<DrawnObject>& before, const std::vector<DrawnObject>& after,
-                 const QTransform& view, bool invertible, int width, int height, std::vector<char>& damaged) {
+                 std::vector<char>& damaged) {
+    const auto mark = [&](const DrawnObject& object) {
+        for (int b = object.first; b <= object.last; ++b) damaged[std::size_t(b)] = 1;
+    };
+    // What both share at the start and at the end is where it was.
     std::size_t head = 0;
     while (head < before.size() && head < after.size() && before[head].serial == after[head].serial) ++head;
     std::size_t tail = 0;
     while (tail < before.size() - head && tail < after.size() - head &&
            before[before.size() - 1 - tail].serial == after[after.size() - 1 - tail].serial)
         ++tail;
-    const auto mark = [&](const std::vector<DrawnObject>& list) {
-        for (std::size_t k = head; k + tail < list.size(); ++k) {
-            int first = 0, last = -1;
-            if (!BandsOf(view, invertible, list[k].bounds, width, height, first, last)) continue;
-            for (int b = first; b <= last; ++b) damaged[std::size_t(b)] = 1;
-        }
-    };
-    mark(before);
-    mark(after);
+    if (head + tail == before.size() && head + tail == after.size()) return;
+    const SerialSet was(before, head, tail), is(after, head, tail);
+    // Those that stayed, in the old order and in the new.
+    std::vector<const DrawnObject*> stayedBefore, stayedAfter;
+    for (std::size_t k = head; k + tail < before.size(); ++k) {
+        if (is.Has(before[k].serial))
+            stayedBefore.push_back(&before[k]);
+        else
+            mark(before[k]);
+    }
+    for (std::size_t k = head; k + tail < after.size(); ++k) {
+        if (was.Has(after[k].serial))
+            stayedAfter.push_back(&after[k]);
+        else
+            mark(after[k]);
+    }
+    if (std::equal(stayedBefore.begin(), stayedBefore.end(), stayedAfter.begin(), stayedAfter.end(),
+                   [](const DrawnObject* x, const DrawnObject* y) { return x->serial == y->serial; }))
+        return;
+    // The most of them that kept their order among themselves (a longest
+    // increasing run of old places, in the new order) need nothing; the
+    // others moved in front of or behind some.
+    std::vector<std::pair<std::uint64_t, std::size_t>> placeBefore;
+    placeBefore.reserve(stayedBefore.size());
+    for (std::size_t k = 0; k < stayedBefore.size(); ++k)
+        placeBefore.emplace_back(stayedBefore[k]->serial, k);
+    std::sort(placeBefore.begin(), placeBefore.end());
+    std::vector<std::size_t> places(stayedAfter.size());
+    for (std::size_t k = 0; k < stayedAfter.size(); ++k)
+        places[k] = std::lower_bound(placeBefore.begin(), placeBefore.end(),
+                                     std::pair<std::uint64_t, std::size_t>(stayedAfter[k]->serial, 0))
+                        ->second;
+    // Patience sorting: ends[l] is the index of the smallest last place of a
+    // run of length l + 1; previous links each index to the one before it in its run.
+    std::vector<std::size_t> ends;
+    std::vector<std::ptrdiff_t> previous(places.size(), -1);
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const auto at =
+            std::lower_bound(ends.begin(), ends.end(), places[k],
+                             [&](std::size_t end, std::size_t place) { return places[end] < place; });
+        if (at != ends.begin()) previous[k] = std::ptrdiff_t(*(at - 1));
+        if (at == ends.end())
+            ends.push_back(k);
+        else
+            *at = k;
+    }
+    std::vector<char> kept(places.size(), 0);
+    for (std::ptrdiff_t k = ends.empty() ? -1 : std::ptrdiff_t(ends.back()); k >= 0;
+         k = previous[std::size_t(k)])
+        kept[std::size_t(k)] = 1;
+    for (std::size_t k = 0; k < stayedAfter.size(); ++k)
+        if (!kept[k]) mark(*stayedAfter[k]);
 }
 
 // Paints the chosen bands of main (all of them when every is set). The rows of
@@ -260,8 +393,6 @@ void PaintBands(const TVemoDocument& document, TDIBitmap& main,
                 const std::vector<std::vector<DrawnObject>>& drawn, const std::vector<char>& chosen,
                 bool clearRows) {
     const QTransform view = ToQTransform(document.GetViewMatrix());
-    bool invertible = false;
-    (void)view.inverted(&invertible);
     const int width = main.Width(), height = main.Height();
     const int count = BandCount(height);
     Buckets buckets(std::size_t(std::max(count, 0)));
@@ -270,13 +401,10 @@ void PaintBands(const TVemoDocument& document, TDIBitmap& main,
         const TVemoLayerPtr layer = layers.At(i);
         if (!layer || !layer->IsVisible()) continue;
         const std::vector<const TVemoObject*>& list = perLayer[std::size_t(i)];
-        const std::vector<DrawnObject>& bounds = drawn[std::size_t(i)];
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            int first = 0, last = -1;
-            if (!BandsOf(view, invertible, bounds[k].bounds, width, height, first, last)) continue;
-            for (int b = first; b <= last; ++b)
+        const std::vector<DrawnObject>& places = drawn[std::size_t(i)];
+        for (std::size_t k = 0; k < list.size(); ++k)
+            for (int b = places[k].first; b <= places[k].last; ++b)
                 if (chosen[std::size_t(b)]) buckets[std::size_t(b)].push_back({list[k], i});
-        }
     }
     const RectF area = document.GetAreaRect();
     // One pixel wide at every zoom, whatever zoom the shared style last heard of.
@@ -359,16 +487,18 @@ bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
     if (document.TestViewFlags(TVemoDocumentInfo::ViewShowGrid)) DrawGrid(document, main);
 
     const TVemoLayerList& layers = document.GetLayerList();
-    std::vector<std::vector<const TVemoObject*>> perLayer(std::size_t(std::max(layers.Count(), 0)));
-    CollectByLayer(document.GetRoot(), perLayer);
+    const std::size_t layerCount = std::size_t(std::max(layers.Count(), 0));
+    std::vector<std::vector<const TVemoObject*>> perLayer(layerCount);
 
     if (fidelity == Fidelity::Screen && !ShowsHairlines(layers)) {
         const std::vector<char> every(std::size_t(BandCount(main.Height())), 1);
-        std::vector<std::vector<DrawnObject>> described = Describe(perLayer);
+        std::vector<std::vector<DrawnObject>> described(layerCount);
+        Collect(document.GetRoot(), BandMap(view, main.Width(), main.Height()), perLayer, described);
         PaintBands(document, main, perLayer, described, every, false);
         if (shown) *shown = std::move(described);
         return true;
     }
+    CollectByLayer(document.GetRoot(), perLayer);
     Pen frame = DrawStyle().GetFramePen();
     frame.width = float(1.0 / document.GetZoom());
     const bool antiAliased = IsAntiAliased(document.GetSmoothing());
@@ -438,14 +568,17 @@ bool RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImag
         drawn.scene = std::move(scene);
         return false;
     }
-    std::vector<std::vector<const TVemoObject*>> perLayer(std::size_t(std::max(layers.Count(), 0)));
-    CollectByLayer(document.GetRoot(), perLayer);
-    std::vector<std::vector<DrawnObject>> now = Describe(perLayer);
-    bool invertible = false;
-    (void)scene.view.inverted(&invertible);
+    const std::size_t layerCount = std::size_t(std::max(layers.Count(), 0));
+    std::vector<std::vector<const TVemoObject*>> perLayer(layerCount);
+    std::vector<std::vector<DrawnObject>> now(layerCount);
+    for (std::size_t i = 0; i < layerCount; ++i) {
+        // About as many as last time.
+        perLayer[i].reserve(drawn.layers[i].size() + 64);
+        now[i].reserve(drawn.layers[i].size() + 64);
+    }
+    Collect(document.GetRoot(), BandMap(scene.view, main.Width(), main.Height()), perLayer, now);
     std::vector<char> damaged(std::size_t(BandCount(main.Height())), 0);
-    for (std::size_t i = 0; i < now.size(); ++i)
-        MarkChanged(drawn.layers[i], now[i], scene.view, invertible, main.Width(), main.Height(), damaged);
+    for (std::size_t i = 0; i < now.size(); ++i) MarkChanged(drawn.layers[i], now[i], damaged);
     PaintBands(document, main, perLayer, now, damaged, true);
     drawn.layers = std::move(now);
     return true;

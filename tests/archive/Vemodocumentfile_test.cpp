@@ -465,10 +465,16 @@ TEST(DocumentArchive, OutlinesBuiltOnEveryCoreMatchThoseBuiltOneByOne) {
 // Reading a snapshot into the objects of a tree (an undo step): the objects
 // whose records did not change are taken over with their outlines, the moved
 // ones and the deleted ones are read anew, and the tree is the one a plain
-// read of the snapshot gives.
+// read of the snapshot gives. Of two equal objects each keeps its place, so a
+// redraw that compares painting orders sees nothing moved.
 TEST(DocumentArchive, APoolHandsBackTheObjectsWhoseRecordsAreUnchanged) {
     auto board = GenerateBoard({400, 3, true});
     TVemoPart& root = board->GetRoot();
+    int single = 6;  // neither the moved nor the deleted one
+    while (root.GetChild(single)->AsContainer()) ++single;
+    TVemoObject* firstTwin = root.AddCopy(*root.GetChild(single));
+    TVemoObject* secondTwin = root.AddCopy(*root.GetChild(single));
+    ASSERT_TRUE(firstTwin && secondTwin);
     std::string snapshot;
     {
         TVemo_oarchive out(snapshot);
@@ -491,6 +497,9 @@ TEST(DocumentArchive, APoolHandsBackTheObjectsWhoseRecordsAreUnchanged) {
         RebuildStale(root);
     }
     EXPECT_EQ(int(pool.Taken()), leaves - moved - deleted);
+    const int n = root.GetChildCount();
+    EXPECT_EQ(root.GetChild(n - 2), firstTwin);
+    EXPECT_EQ(root.GetChild(n - 1), secondTwin);
 
     TVemoPart plain;
     TVemo_iarchive in(snapshot, &board->GetLayerList());

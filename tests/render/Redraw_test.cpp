@@ -437,6 +437,12 @@ TEST(TRenderView, ObjectsThatCameAndWentRepaintTheirBandsExactly) {
         EXPECT_EQ(view.Idle(doc, present), Step::Bands);
         EXPECT_EQ(unlikeAFreshRedraw(), 0) << "after an added rectangle";
 
+        // Brought to the front: the same object, later in the painting order.
+        root.AddChild(root.ReleaseChild(root.GetChild(count / 3)));
+        view.Requests().InvalidateObjects();
+        EXPECT_EQ(view.Idle(doc, present), Step::Bands);
+        EXPECT_EQ(unlikeAFreshRedraw(), 0) << "after a change of order";
+
         // A layer shown in wire frame changes how every object looks.
         doc.GetLayerList().At(1)->SetWireFrame(true);
         view.Requests().InvalidateObjects();
