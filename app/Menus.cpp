@@ -49,6 +49,7 @@ TVemoMenus::TVemoMenus(QMainWindow& window, std::string settingsPath)
     file->addSeparator()->setObjectName("hline");
     QMenu* import = AddMenu(file, "import", QT_TR_NOOP("インポート"));
     AddUnavailable(import, "import_vemo", QT_TR_NOOP("VEMOファイル"), "zelko import vem");
+    AddUnavailable(import, "import_gerber", QT_TR_NOOP("ガーバ / ドリルファイル"), "zelko import gerber");
     connect(AddItem(import, "import_back", QT_TR_NOOP("背景画像")), &QAction::triggered, this, [this] {
         if (files_) files_->LoadBackground();
     });

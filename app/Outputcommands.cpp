@@ -3,12 +3,14 @@
 // undo step with the picture and the layer panel brought up to date.
 
 #include "app/Exportforms.h"
+#include "app/Fabimportform.h"
 #include "app/Gerberform.h"
 #include "app/Graphtoolform.h"
 #include "app/Importform.h"
 #include "app/Mainform.h"
 #include "app/Menus.h"
 #include "app/Printform.h"
+#include "app/Vemodialogs.h"
 #include "import/Vemoimport.h"
 #include "model/Vemodocument.h"
 #include "states/Vemoeditstep.h"
@@ -50,6 +52,29 @@ void TVemoForm::MakeOutputWindows() {
             return;
         }
         importForm_->exec();
+    });
+    // The fab files first (several at once), then their layers. The dialog
+    // lives for one command: it holds the files' bytes.
+    menus_->SetCommand("import_gerber", [this] {
+        context_->PressTool("select");
+        const std::vector<std::string> files = dialogs_->AskOpenMany(TFileKind::Fab);
+        if (files.empty()) return;
+        TFabImportForm form(this);
+        std::string error;
+        if (!form.Load(files, &context_->Document(), error)) {
+            ShowError(error);
+            return;
+        }
+        std::vector<std::string> warnings;
+        form.imported = [this, &warnings](const TFabImportResult& result) {
+            if (!context_) return;
+            TEditStep(*context_, result.createdLayers.empty() ? TStepKind::Root : TStepKind::Objects)
+                .Commit();
+            RefreshLayers();
+            context_->Invalidate();
+            warnings = result.warnings;
+        };
+        if (form.exec() == QDialog::Accepted) TFabImportForm::ShowWarnings(this, warnings);
     });
     menus_->SetCommand("export_gerber", [this] {
         gerberForm_->SetDocument(&context_->Document());

@@ -27,6 +27,12 @@ QStringList TVemoDialogs::Filters(TFileKind kind) {
             return {QStringLiteral("emf files (*.emf)"), all};
         case TFileKind::Table:
             return {QStringLiteral("Tab files (*.tab)"), QStringLiteral("CSV files (*.csv)"), all};
+        case TFileKind::Fab:
+            // The names board houses and CAD programs give fab files; drill
+            // files often end in .txt. Matching ignores case.
+            return {QStringLiteral("Gerber and drill files (*.gbr *.ger *.gtl *.gbl *.gto *.gbo *.gts *.gbs "
+                                   "*.gtp *.gbp *.gko *.gm1 *.gml *.drl *.xln *.exc *.txt)"),
+                    all};
     }
     return {all};
 }
@@ -70,6 +76,17 @@ QFileDialog& TVemoDialogs::SaveDialog(TFileKind kind) {
     // Asks before replacing a file.
     save_->setOption(QFileDialog::DontConfirmOverwrite, false);
     return *save_;
+}
+
+std::vector<std::string> TVemoDialogs::AskOpenMany(TFileKind kind) {
+    QFileDialog& dialog = OpenDialog(kind);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    std::vector<std::string> files;
+    if (dialog.exec() != QDialog::Accepted) return files;
+    for (const QString& file : dialog.selectedFiles())
+        if (!file.isEmpty()) files.push_back(file.toStdString());
+    if (!files.empty()) openFolder_ = dialog.directory().absolutePath();
+    return files;
 }
 
 namespace {

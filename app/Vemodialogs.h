@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QStringList>
 
@@ -37,6 +38,8 @@ public:
     // Shows the prepared dialog modally: the chosen file, none when cancelled.
     std::optional<std::string> AskOpen(TFileKind kind);
     std::optional<std::string> AskSave(TFileKind kind);
+    // The open dialog taking several files of one folder: none when cancelled.
+    std::vector<std::string> AskOpenMany(TFileKind kind);
 
 private:
     QWidget* parent_;

@@ -19,7 +19,7 @@ enum class TAnswer { Yes, No, Cancel };
 enum class TChangedFileAnswer { Overwrite, SaveAs, Cancel };
 
 // What a file dialog is asked for; each purpose has its own file types.
-enum class TFileKind { Document, Legacy, Image, Bitmap, Emf, Table };
+enum class TFileKind { Document, Legacy, Image, Bitmap, Emf, Table, Fab };
 
 class TVemoUi {
 public:

@@ -488,6 +488,91 @@
     </message>
 </context>
 <context>
+    <name>app::TFabImportForm</name>
+    <message>
+        <source>ガーバ / ドリルファイルのインポート</source>
+        <translation>Import Gerber / Drill Files</translation>
+    </message>
+    <message>
+        <source>ファイルごとに、受け取るレイヤーを選んでください。新しい名前を入力するとレイヤーを作ります。空欄のファイルは読み込みません。</source>
+        <translation>Choose the layer that receives each file. Typing a new name makes a new layer; leave the layer empty to skip a file.</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Read as</translation>
+    </message>
+    <message>
+        <source>図形数</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>レイヤー</source>
+        <translation>Layer</translation>
+    </message>
+    <message>
+        <source>ファイルとレイヤーの対応</source>
+        <translation>Files and their layers</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; を開けませんでした。
+%2</source>
+        <translation>Could not open &quot;%1&quot;.
+%2</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めませんでした。何も追加していません。
+
+%1</source>
+        <translation>A file could not be read; nothing was added.
+
+%1</translation>
+    </message>
+    <message>
+        <source>ドリル (Excellon)</source>
+        <translation>Drill (Excellon)</translation>
+    </message>
+    <message>
+        <source>Excellon ドリルファイルとして読みました</source>
+        <translation>Read as an Excellon drill file</translation>
+    </message>
+    <message>
+        <source>ガーバファイルとして読みました (ファイル機能の指定なし)</source>
+        <translation>Read as a Gerber file (it names no file function)</translation>
+    </message>
+    <message>
+        <source>ガーバ X2 ファイル機能: %1</source>
+        <translation>Gerber X2 file function: %1</translation>
+    </message>
+    <message>
+        <source>%1 のレイヤー</source>
+        <translation>Layer for %1</translation>
+    </message>
+    <message>
+        <source>%1 を受け取るレイヤー。新しい名前でレイヤーを作り、空欄で読み込みません。</source>
+        <translation>The layer that receives %1. A new name makes a new layer; empty leaves the file out.</translation>
+    </message>
+    <message>
+        <source>レイヤー名 &quot;%1&quot; には保存できない文字が含まれています。</source>
+        <translation>The layer name &quot;%1&quot; holds characters a board file cannot store.</translation>
+    </message>
+    <message>
+        <source>レイヤーが選ばれたファイルがありません。</source>
+        <translation>No file has a layer chosen.</translation>
+    </message>
+    <message>
+        <source>ほか %1 件</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>インポートしました。読み込み時の警告が %1 件あります:</source>
+        <translation>Imported. Reading the files gave these warnings (%1):</translation>
+    </message>
+</context>
+<context>
     <name>app::TGerberForm</name>
     <message>
         <source>ガーバ出力</source>
@@ -1213,6 +1298,10 @@ Overwriting it loses those changes.</translation>
     <message>
         <source>デザインルールチェック</source>
         <translation>Design rule check</translation>
+    </message>
+    <message>
+        <source>ガーバ / ドリルファイル</source>
+        <translation>Gerber / drill files</translation>
     </message>
 </context>
 <context>

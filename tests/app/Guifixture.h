@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -62,6 +63,20 @@ public:
             ASSERT_NE(name, nullptr);
             name->setText(QString::fromStdString(path));
             // What the dialog's own Open or Save button does.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+    }
+    // A file dialog taking several files: all of them typed into the name
+    // field, each in quotes, as the dialog reads a list.
+    TModalAnswers& Files(const std::vector<std::string>& paths) {
+        return Then([paths](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr) << "expected a file dialog, got " << w->metaObject()->className();
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            QStringList quoted;
+            for (const std::string& path : paths) quoted << '"' + QString::fromStdString(path) + '"';
+            name->setText(quoted.join(' '));
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
     }
