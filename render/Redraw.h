@@ -38,7 +38,7 @@ void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap, int top, int bot
 // The main bitmap is painted in bands of this many rows, the same bands at
 // every redraw: a band painted again after an edit comes out exactly as a full
 // redraw would paint it.
-inline constexpr int kBandRows = 32;
+inline constexpr int kBandRows = 64;
 
 // What a main bitmap shows, object by object (see TRenderView).
 struct TDrawnPicture;
