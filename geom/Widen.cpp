@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "geom/Clipperfacade.h"
 
@@ -158,6 +159,81 @@ DPoint Unit(DPoint from, DPoint to) {
     return {dx / len, dy / len};
 }
 
+// The line runs straight on from its first point to its last: every point in
+// between lies on the way, in order, within the rounding of Clipper units (a
+// straight cubic flattens into a few such points).
+bool Straight(const Path& line) {
+    if (line.size() < 2) return false;
+    const double ax = double(line.front().X), ay = double(line.front().Y);
+    const double dx = double(line.back().X) - ax, dy = double(line.back().Y) - ay;
+    const double len2 = dx * dx + dy * dy;
+    if (!(len2 > 0.0)) return false;
+    const double len = std::sqrt(len2);
+    double along = 0.0;
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        const double px = double(line[i].X) - ax, py = double(line[i].Y) - ay;
+        if (std::fabs(px * dy - py * dx) > 1.0 * len) return false;
+        const double t = px * dx + py * dy;
+        if (t < along || t > len2) return false;
+        along = t;
+    }
+    return true;
+}
+
+// The outline of one straight segment a-b, in Clipper units, under a pen of
+// half width delta with the same cap at both ends: a convex polygon, made
+// directly. Hatching and most tracks are such segments; the offsetter would
+// unite each one with itself. Round ends take as many steps as the
+// offsetter's, so both kinds of outline look alike at any zoom.
+Path SegmentOutline(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, double delta, int cap,
+                    double arcTol) {
+    const double ax = double(a.X), ay = double(a.Y), bx = double(b.X), by = double(b.Y);
+    const double len = std::hypot(bx - ax, by - ay);
+    const double dx = (bx - ax) / len, dy = (by - ay) / len;  // along the segment
+    const double nx = dy, ny = -dx;                           // its right-hand side
+    std::vector<DPoint> poly;
+    const auto at = [&](double x, double y) { poly.push_back({x, y}); };
+    switch (cap) {
+        case CapRound: {
+            const double y = std::min(arcTol, delta * 0.25);
+            double steps = M_PI / std::acos(1.0 - y / delta);
+            steps = std::min(steps, delta * M_PI);
+            // An even count puts a corner on the tip of each end, so the
+            // outline reaches exactly as far as the stroke does.
+            const int half = 2 * std::clamp(int(std::lround(steps / 4.0)), 1, 1024);
+            const double start = std::atan2(ny, nx);
+            for (const auto& [cx, cy, from] : {std::tuple{bx, by, start}, std::tuple{ax, ay, start + M_PI}})
+                for (int i = 0; i <= half; ++i) {
+                    const double t = from + M_PI * i / half;
+                    at(cx + delta * std::cos(t), cy + delta * std::sin(t));
+                }
+            break;
+        }
+        case CapSquare:
+            at(bx + (nx + dx) * delta, by + (ny + dy) * delta);
+            at(bx + (dx - nx) * delta, by + (dy - ny) * delta);
+            at(ax - (nx + dx) * delta, ay - (ny + dy) * delta);
+            at(ax + (nx - dx) * delta, ay + (ny - dy) * delta);
+            break;
+        default:  // flat
+            at(bx + nx * delta, by + ny * delta);
+            at(bx - nx * delta, by - ny * delta);
+            at(ax - nx * delta, ay - ny * delta);
+            at(ax + nx * delta, ay + ny * delta);
+            break;
+    }
+    Path out;
+    out.reserve(poly.size());
+    for (const DPoint& p : poly) {
+        const ClipperLib::IntPoint ip(ClipperLib::cInt(std::llround(p.x)),
+                                      ClipperLib::cInt(std::llround(p.y)));
+        if (out.empty() || !(out.back() == ip)) out.push_back(ip);
+    }
+    if (out.size() > 1 && out.front() == out.back()) out.pop_back();
+    MakePositive(out);
+    return out;
+}
+
 // Splits a polyline into dashes; lengths are in document units.
 std::vector<std::vector<DPoint>> SplitDashes(const std::vector<DPoint>& pts,
                                              const std::vector<double>& pattern) {
@@ -225,6 +301,7 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
 
     Paths extra;  // cap shapes and dots, united with the offset strokes
     Paths strokes;
+    Paths direct;  // outlines made without the offsetter
     try {
         ClipperLib::ClipperOffset co(std::max(2.0, double(pen.miterLimit)), arcTol);
         for (const Polyline& line : lines) {
@@ -267,6 +344,12 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
                 }
                 continue;
             }
+            if (lines.size() == 1 && !line.closed && !dashed && pen.startCap == pen.endCap &&
+                pen.startCap != CapTriangle && Straight(ip)) {
+                Path outline = SegmentOutline(ip.front(), ip.back(), r * kClipperScale, pen.startCap, arcTol);
+                if (outline.size() >= 3) direct.push_back(std::move(outline));
+                continue;
+            }
             if (ip.size() > kPiecePoints) {
                 OffsetInPieces(ip, line.closed, jt, std::max(2.0, double(pen.miterLimit)), arcTol,
                                r * kClipperScale, extra);
@@ -291,7 +374,10 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
             AddCapShape(pen.startCap, pts.front(), Unit(pts[i1], pts.front()), r, arcTol, extra);
             AddCapShape(pen.endCap, pts.back(), Unit(pts[j1], pts.back()), r, arcTol, extra);
         }
-        co.Execute(strokes, r * kClipperScale);
+        if (direct.empty())
+            co.Execute(strokes, r * kClipperScale);
+        else
+            strokes = std::move(direct);
     } catch (...) {
         strokes.clear();
         extra.clear();

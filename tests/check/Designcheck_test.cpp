@@ -94,9 +94,10 @@ TEST(DesignCheck, GapJustUnderTheClearanceIsReportedAndJustOverIsNot) {
         EXPECT_DOUBLE_EQ(found[0].required, 0.2);
         EXPECT_EQ(found[0].layer, "solder");
         EXPECT_EQ(found[0].objects.size(), 2u);
-        // The midpoint of the closest points lies between the tracks.
+        // The midpoint of the closest points lies between the tracks (to within
+        // the float precision of those points, a few nm here).
         const double mx = units::ToMm((found[0].a.x + found[0].b.x) / 2 - doc.GetAreaX());
-        EXPECT_NEAR(found[0].x, mx, 1e-6);
+        EXPECT_NEAR(found[0].x, mx, 1e-5);
     }
 }
 

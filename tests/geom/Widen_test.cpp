@@ -46,6 +46,44 @@ TEST(Widen, SegmentAreaFollowsTheCaps) {
     }
 }
 
+// A lone straight segment has an outline of its own making; the same line as
+// two figures meeting at its middle goes through the general offsetter. Both
+// must cover the same ground, slanted, hair-thin or wide, with every cap.
+TEST(Widen, ALoneSegmentCoversWhatTheSameLineInTwoPiecesDoes) {
+    const PointF a{3.5f, -7.25f}, b{90.0f, 42.0f};
+    const PointF mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    for (const float w : {0.05f, 1.0f, 10.0f, 400.0f})
+        for (const int cap : {CapFlat, CapSquare, CapRound}) {
+            GraphicsPath lone = Segment(a, b);
+            lone.Widen(PenOf(w, cap));
+            GraphicsPath pieces = Segment(a, mid);
+            pieces.StartFigure();
+            pieces.AddLine(mid, b);
+            pieces.Widen(PenOf(w, cap));
+            // Corners fall on a grid of 1/1024 of a unit: each long side may move by half of it.
+            const double len = std::hypot(b.x - a.x, b.y - a.y), r = w / 2.0;
+            const double exact = cap == CapFlat     ? len * w
+                                 : cap == CapSquare ? (len + w) * w
+                                                    : len * w + M_PI * r * r;
+            const double tol = exact * 0.002 + len / 1024.0;
+            EXPECT_NEAR(AreaOf(lone), exact, tol) << "width " << w << " cap " << cap;
+            EXPECT_NEAR(AreaOf(pieces), exact, tol) << "width " << w << " cap " << cap;
+            const RectF l = lone.GetBounds(), p = pieces.GetBounds();
+            // A round end's corners may fall short of the circle by the arc
+            // tolerance, a tenth of the flatness.
+            const float edge = kDefaultFlatness * 0.1f + 0.005f + w * 0.002f;
+            EXPECT_NEAR(l.Left(), p.Left(), edge);
+            EXPECT_NEAR(l.Right(), p.Right(), edge);
+            EXPECT_NEAR(l.Top(), p.Top(), edge);
+            EXPECT_NEAR(l.Bottom(), p.Bottom(), edge);
+            EXPECT_TRUE(lone.IsVisible(mid));
+            // Just beyond the side, halfway along, is outside.
+            const float out = w * 0.51f + 0.01f;
+            const PointF side{mid.x - (b.y - a.y) / float(len) * out, mid.y + (b.x - a.x) / float(len) * out};
+            EXPECT_FALSE(lone.IsVisible(side)) << "width " << w << " cap " << cap;
+        }
+}
+
 TEST(Widen, SquareCapsReachHalfTheWidthBeyondTheEnds) {
     GraphicsPath p = Segment({0, 0}, {100, 0});
     p.Widen(PenOf(10, CapSquare));
