@@ -35,6 +35,9 @@ void Combine(ClipperLib::Paths& a, const ClipperLib::Paths& b, bool add);
 // holes joined in by cuts.
 std::vector<std::vector<TFabPoint>> AreaChains(const ClipperLib::Paths& shape,
                                                ClipperLib::PolyFillType rule = ClipperLib::pftNonZero);
+// No edge of the closed polygon meets another, other than its neighbours at
+// their shared corner; false too for a polygon too large to check quickly.
+bool IsSimplePolygon(const ClipperLib::Path& polygon);
 // The area shape covers under the rule, in square nanometres.
 double CoveredArea(const ClipperLib::Paths& shape, ClipperLib::PolyFillType rule);
 

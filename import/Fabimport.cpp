@@ -1,7 +1,13 @@
 #include "import/Fabimport.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "geom/Units.h"
@@ -142,6 +148,32 @@ bool BuildObjects(const TFabPicture& picture, const TFrame& frame, const TVemoLa
     return true;
 }
 
+// Runs work(k) for every k below count, spread over the cores. A piece of
+// work that runs out of memory stops there: it says so in its own result.
+void OnEveryCore(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t k = next++; k < count; k = next++) {
+            try {
+                work(k);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>({cores - 1, 7, count > 0 ? count - 1 : 0});
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: fewer hands
+        }
+    }
+    run();
+    for (std::thread& thread : threads) thread.join();
+}
+
 // X2 file functions and the layers of a new document that play that part.
 std::string LayerOfFunction(const std::string& function) {
     const auto has = [&](const char* word) { return function.find(word) != std::string::npos; };
@@ -175,15 +207,30 @@ TFabImportResult ImportFab(const std::vector<TFabFile>& files,
     TFabImportResult result;
     const TFrame frame{document.GetAreaX(), document.GetAreaY() + document.GetAreaHeight()};
     TVemoLayerList& layers = document.GetLayerList();
+    const std::size_t count = files.size();
+
+    // The files are read side by side; the first failure in the files' order
+    // is the one reported, as when they were read one after the other.
+    std::vector<TFabPicture> pictures(count);
+    std::vector<std::string> errors(count);
+    std::vector<char> read(count, 0);
+    OnEveryCore(count, [&](std::size_t k) {
+        errors[k] = files[k].name + ": out of memory";  // unless the reader says otherwise
+        read[k] = ReadFab(files[k], pictures[k], errors[k]) ? 1 : 0;
+    });
+    for (std::size_t k = 0; k < count; ++k)
+        if (!read[k]) {
+            result.error = errors[k];
+            return result;
+        }
+
     std::map<std::string, TVemoLayerPtr> made;
-    std::vector<std::unique_ptr<TVemoGroup>> groups;
-    for (const TFabFile& file : files) {
-        TFabPicture picture;
-        if (!ReadFab(file, picture, result.error)) return result;
-        for (std::string& w : picture.warnings) result.warnings.push_back(std::move(w));
-        const auto named = destinations.find(file.name);
+    std::vector<TVemoLayerPtr> targets(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        for (std::string& w : pictures[k].warnings) result.warnings.push_back(std::move(w));
+        const auto named = destinations.find(files[k].name);
         const std::string dest =
-            named != destinations.end() ? named->second : DefaultFabDestination(file.name, picture);
+            named != destinations.end() ? named->second : DefaultFabDestination(files[k].name, pictures[k]);
         TVemoLayerPtr layer = layers.Find(dest);
         if (!layer) {
             TVemoLayerPtr& fresh = made[dest];
@@ -193,14 +240,24 @@ TFabImportResult ImportFab(const std::vector<TFabFile>& files,
             }
             layer = fresh;
         }
-        std::unique_ptr<TVemoGroup> group;
-        if (!BuildObjects(picture, frame, layer, group, result.error)) {
-            result.error = file.name + ": " + result.error;
+        targets[k] = layer;
+        result.files.push_back({files[k].name, dest, int(pictures[k].items.size()), nullptr});
+    }
+
+    std::vector<std::unique_ptr<TVemoGroup>> groups(count);
+    OnEveryCore(count, [&](std::size_t k) {
+        errors[k] = files[k].name + ": out of memory";
+        if (!BuildObjects(pictures[k], frame, targets[k], groups[k], errors[k]))
+            errors[k] = files[k].name + ": " + errors[k];
+        pictures[k] = TFabPicture();  // its objects hold it all now
+    });
+    for (std::size_t k = 0; k < count; ++k)
+        if (!groups[k]) {
+            result.error = errors[k];
+            result.files.clear();
+            result.createdLayers.clear();
             return result;
         }
-        result.files.push_back({file.name, dest, int(picture.items.size()), nullptr});
-        groups.push_back(std::move(group));
-    }
     // Everything was read: now the document changes.
     for (const std::string& name : result.createdLayers) layers.Insert(made[name]);
     for (std::size_t k = 0; k < groups.size(); ++k) {

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "import/Fabgeometry.h"
@@ -296,6 +298,8 @@ struct TAperture {
     double w = 0, h = 0, hole = 0, rotation = 0;
     int vertices = 0;
     ClipperLib::Paths shape;  // M, and C R O P with a hole: the flash's area
+    // The shape's areas about the origin, made once for all its flashes.
+    std::vector<std::vector<TFabPoint>> chains;
     std::vector<TFabItem> block;
 };
 
@@ -710,6 +714,7 @@ void TGerberReader::DefineAperture(std::string_view c) {
         a.kind = 'M';
         a.shape = EvaluateMacro(macro->second, params, scale_);
     }
+    if (!a.shape.empty()) a.chains = fab::AreaChains(a.shape);
     apertures_[code] = std::move(a);
 }
 
@@ -1118,19 +1123,12 @@ void TGerberReader::Flash(TFabPoint at) {
         return;
     }
     if (!a.shape.empty() || a.kind == 'M') {
-        ClipperLib::Paths moved = a.shape;
-        const ClipperLib::IntPoint shift = fab::ToInt(at);
-        for (ClipperLib::Path& p : moved)
-            for (ClipperLib::IntPoint& q : p) {
-                q.X += shift.X;
-                q.Y += shift.Y;
-            }
-        const std::vector<std::vector<TFabPoint>> chains = fab::AreaChains(moved);
-        const int group = chains.size() > 1 ? nextGroup_++ : -1;
-        for (const std::vector<TFabPoint>& chain : chains) {
+        const int group = a.chains.size() > 1 ? nextGroup_++ : -1;
+        for (const std::vector<TFabPoint>& chain : a.chains) {
             TFabItem piece = item;
             piece.kind = TFabItem::Kind::Area;
             piece.chain = chain;
+            for (TFabPoint& p : piece.chain) p = {p.x + at.x, p.y + at.y};
             piece.group = group;
             Emit(std::move(piece));
         }
@@ -1198,6 +1196,13 @@ void TGerberReader::EndRegion() {
         // would fill it: such a contour becomes its even-odd area, holes
         // joined by cuts. Plain contours keep their arcs.
         const ClipperLib::Paths flat{fab::FlattenChain(contour)};
+        if (fab::IsSimplePolygon(flat.front())) {
+            // No edge meets another: both rules fill the same.
+            TFabItem piece = item;
+            piece.chain = std::move(contour);
+            Emit(std::move(piece));
+            continue;
+        }
         const double evenOdd = fab::CoveredArea(flat, ClipperLib::pftEvenOdd);
         const double nonZero = fab::CoveredArea(flat, ClipperLib::pftNonZero);
         if (std::fabs(nonZero - evenOdd) <= 1e-6 * std::max(1.0, std::fabs(nonZero))) {
@@ -1234,6 +1239,8 @@ void CombineLeadingRegions(std::vector<TFabItem>& items) {
     struct TPiece {
         ClipperLib::Paths shape;
         ClipperLib::IntRect bounds;
+        std::size_t item = 0;  // the region it was
+        bool cut = false;      // a clear region took something away
     };
     const auto boundsOf = [](const ClipperLib::Paths& shape) {
         ClipperLib::IntRect r{0, 0, -1, -1};
@@ -1248,22 +1255,78 @@ void CombineLeadingRegions(std::vector<TFabItem>& items) {
             }
         return r;
     };
+    // Pieces are found by the squares of a coarse grid their bounds cover; a
+    // piece or a clear region too large for it is met by looking at all.
+    constexpr ClipperLib::cInt kCell = 2'000'000;  // 2 mm in nm
+    constexpr ClipperLib::cInt kMaxCells = 1024;
+    const auto cellsOf = [](const ClipperLib::IntRect& r, auto&& visit) {
+        const ClipperLib::cInt x0 = r.left / kCell, x1 = r.right / kCell, y0 = r.top / kCell,
+                               y1 = r.bottom / kCell;
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) return false;
+        for (ClipperLib::cInt x = x0; x <= x1; ++x)
+            for (ClipperLib::cInt y = y0; y <= y1; ++y) visit((std::uint64_t(x) << 32) ^ std::uint64_t(y));
+        return true;
+    };
+    // Bounds from a chain's points, handles included, hold its curve.
+    const auto chainBounds = [](const std::vector<TFabPoint>& chain) {
+        ClipperLib::IntRect r{0, 0, -1, -1};
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const ClipperLib::IntPoint p = fab::ToInt(chain[i]);
+            if (i == 0 || p.X < r.left) r.left = p.X;
+            if (i == 0 || p.X > r.right) r.right = p.X;
+            if (i == 0 || p.Y < r.top) r.top = p.Y;
+            if (i == 0 || p.Y > r.bottom) r.bottom = p.Y;
+        }
+        return r;
+    };
     std::vector<TPiece> pieces;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
+    std::vector<std::size_t> large;             // pieces in no square
+    std::vector<std::size_t> seen, candidates;  // seen[piece]: the last clear region that looked at it
     for (std::size_t k = 0; k < end; ++k) {
-        ClipperLib::Paths contour{fab::FlattenChain(items[k].chain)};
-        const ClipperLib::IntRect b = boundsOf(contour);
         if (!items[k].clear) {
-            pieces.push_back({std::move(contour), b});
+            // Flattened only when a clear region comes near it.
+            const ClipperLib::IntRect b = chainBounds(items[k].chain);
+            const std::size_t index = pieces.size();
+            pieces.push_back({{}, b, k});
+            seen.push_back(std::size_t(-1));
+            if (!cellsOf(b, [&](std::uint64_t cell) { grid[cell].push_back(index); })) large.push_back(index);
             continue;
         }
-        for (TPiece& piece : pieces) {
+        const ClipperLib::Paths contour{fab::FlattenChain(items[k].chain)};
+        const ClipperLib::IntRect b = boundsOf(contour);
+        candidates = large;
+        const bool gridded = cellsOf(b, [&](std::uint64_t cell) {
+            const auto at = grid.find(cell);
+            if (at == grid.end()) return;
+            for (std::size_t index : at->second)
+                if (seen[index] != k) {
+                    seen[index] = k;
+                    candidates.push_back(index);
+                }
+        });
+        if (!gridded) {
+            candidates.resize(pieces.size());
+            for (std::size_t i = 0; i < pieces.size(); ++i) candidates[i] = i;
+        }
+        // In the files' order, whichever way they were found.
+        std::sort(candidates.begin(), candidates.end());
+        for (std::size_t index : candidates) {
+            TPiece& piece = pieces[index];
             const ClipperLib::IntRect& q = piece.bounds;
             if (q.right < b.left || b.right < q.left || q.bottom < b.top || b.bottom < q.top) continue;
+            if (!piece.cut) piece.shape = {fab::FlattenChain(items[piece.item].chain)};
             fab::Combine(piece.shape, contour, false);
+            piece.cut = true;
         }
     }
     std::vector<TFabItem> combined;
-    for (const TPiece& piece : pieces)
+    for (const TPiece& piece : pieces) {
+        if (!piece.cut) {
+            // Untouched: the region as drawn, arcs and all.
+            combined.push_back(std::move(items[piece.item]));
+            continue;
+        }
         for (std::vector<TFabPoint>& chain : fab::AreaChains(piece.shape)) {
             TFabItem item;
             item.kind = TFabItem::Kind::Area;
@@ -1271,6 +1334,7 @@ void CombineLeadingRegions(std::vector<TFabItem>& items) {
             item.chain = std::move(chain);
             combined.push_back(std::move(item));
         }
+    }
     items.erase(items.begin(), items.begin() + std::ptrdiff_t(end));
     items.insert(items.begin(), std::make_move_iterator(combined.begin()),
                  std::make_move_iterator(combined.end()));

@@ -170,6 +170,16 @@ TEST(GerberReader, RegionContoursMakeHolesAndLeadingClearRegionsAreCombined) {
         {"two contours", "G36*\n" + square + inner + "G37*\n", 104},
         // A clear region after the dark one takes its area away.
         {"clear region", "G36*\n" + square + "G37*\n%LPC*%\nG36*\n" + inner + "G37*\n", 96},
+        // ... and only from the regions it reaches: a square 20 mm away keeps all of its 100.
+        {"clear region beside another",
+         "G36*\n" + square +
+             "G37*\nG36*\nX30000000Y0D02*\nX40000000D01*\nY10000000D01*\nX30000000D01*\n"
+             "Y0D01*\nG37*\n%LPC*%\nG36*\n" +
+             inner + "G37*\n",
+         196},
+        // A bow tie: each lobe is filled once under either rule.
+        {"bow tie",
+         "G36*\nX0Y0D02*\nX10000000Y10000000D01*\nX10000000Y0D01*\nX0Y10000000D01*\nY0D01*\nG37*\n", 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,6 +323,41 @@ TEST(FabImport, ObjectsOnTheirLayersWithClearPolarityAsCutOuts) {
     EXPECT_NEAR(bounds.y + bounds.height / 2, doc.GetAreaY() + doc.GetAreaHeight(), 1e-3);
 }
 
+TEST(FabGeometry, SimplePolygonsAreToldFromThoseWhoseEdgesMeet) {
+    using ClipperLib::IntPoint;
+    ClipperLib::Path zigzag;  // a simple comb of many teeth
+    for (int i = 0; i < 300; ++i) {
+        zigzag.push_back(IntPoint(i * 10, i % 2 ? 100 : 50));
+    }
+    zigzag.push_back(IntPoint(2990, 0));
+    zigzag.push_back(IntPoint(0, 0));
+    ClipperLib::Path many;  // a circle of too many corners to check
+    for (int i = 0; i < 3000; ++i) {
+        const double a = 2 * std::numbers::pi * i / 3000;
+        many.push_back(IntPoint(ClipperLib::cInt(1e6 * std::cos(a)), ClipperLib::cInt(1e6 * std::sin(a))));
+    }
+    const ClipperLib::cInt far = 10'000'000'000;  // 10 m in nm: products beyond 64 bits
+    struct Case {
+        const char* name;
+        ClipperLib::Path polygon;
+        bool simple;
+    } cases[] = {
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true},
+        {"square closed on its start", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true},
+        {"repeated corner", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}, true},
+        {"square 10 m out", {{far, far}, {far - 10, far}, {far - 10, far - 10}, {far, far - 10}}, true},
+        {"comb", zigzag, true},
+        {"bow tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false},
+        {"corner on an edge", {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}, false},
+        {"touching corners", {{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}, {5, 5}}, false},
+        {"spike back along an edge", {{0, 0}, {10, 0}, {10, 10}, {10, 5}, {10, 8}, {0, 10}}, false},
+        {"flat", {{0, 0}, {5, 0}, {10, 0}}, false},
+        {"two points", {{0, 0}, {10, 0}}, false},
+        {"too many corners to check", many, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fab::IsSimplePolygon(c.polygon), c.simple) << c.name;
+}
+
 TEST(FabImport, NothingIsAddedWhenAnyFileFails) {
     TVemoDocument doc;
     const int layersBefore = doc.GetLayerList().Count();
@@ -322,6 +367,15 @@ TEST(FabImport, NothingIsAddedWhenAnyFileFails) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("bad.gbr:3: D10"), std::string::npos) << r.error;
     EXPECT_EQ(doc.GetLayerList().Count(), layersBefore);
+    EXPECT_EQ(doc.GetRoot().GetChildCount(), childrenBefore);
+    // Files are read side by side; of two that fail, the first named is reported.
+    const TFabImportResult both = ImportFab({{"good.gbr", Mm("%ADD10C,1*%\nD10*\nX0Y0D03*\n")},
+                                             {"bad1.gbr", Mm("D10*\n")},
+                                             {"bad2.gbr", "%FSLAX*"}},
+                                            {}, doc);
+    EXPECT_FALSE(both.ok);
+    EXPECT_NE(both.error.find("bad1.gbr:3: D10"), std::string::npos) << both.error;
+    EXPECT_TRUE(both.files.empty());
     EXPECT_EQ(doc.GetRoot().GetChildCount(), childrenBefore);
 }
 
