@@ -1,5 +1,6 @@
 // info and convert: what a document holds, and rewriting it in the current format.
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,27 @@ Tally Count(const TVemoPart& root) {
         ++tally.perLayer[layer ? layer->GetName() : std::string("(no layer)")];
     });
     return tally;
+}
+
+// What the drawing objects cover, those inside groups too: a group measures
+// only its selected children, and a board read from a file has none.
+RectF CoverOf(const TVemoObject& root) {
+    bool any = false;
+    float l = 0, t = 0, r = 0, b = 0;
+    ForEachObject(root, true, [&](const TVemoObject& object) {
+        if (dynamic_cast<const TVemoContainer*>(&object)) return;
+        RectF box;
+        object.GetBounds(box);
+        if (box == RectF()) return;
+        if (!any) {
+            l = box.Left(), t = box.Top(), r = box.Right(), b = box.Bottom();
+            any = true;
+        } else {
+            l = std::min(l, box.Left()), t = std::min(t, box.Top());
+            r = std::max(r, box.Right()), b = std::max(b, box.Bottom());
+        }
+    });
+    return any ? RectF(l, t, r - l, b - t) : RectF();
 }
 
 std::vector<std::string> FlagWords(std::int32_t flags) {
@@ -113,8 +135,7 @@ int RunInfo(Session& session, const InfoArgs& args) {
     if (!doc) return session.Fail(args.file + " is not a readable document: " + error);
 
     const Tally tally = Count(doc->GetRoot());
-    RectF bounds;
-    doc->GetRoot().GetBounds(bounds);
+    const RectF bounds = CoverOf(doc->GetRoot());
     const bool haveBounds = !(bounds == RectF());
     const TVemoLayerList& layers = doc->GetLayerList();
     const auto objectsOn = [&](const std::string& name) {

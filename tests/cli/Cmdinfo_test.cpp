@@ -65,8 +65,9 @@ TEST_F(Cli, InfoDescribesVersionAreaLayersAndCounts) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("format version: 5\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("design area: 80 x 60 mm"), std::string::npos) << run.out;
-    // The tracks' round ends reach half the 0.1 mm pen beyond their ends.
-    EXPECT_NE(run.out.find("objects cover: 5.1 x 1.1 mm, top left at (-0.05, 0.95) mm"), std::string::npos)
+    // The tracks' round ends reach half the 0.1 mm pen beyond their ends; the
+    // rectangle inside the group counts too, its edge 0.05 mm outside its corners.
+    EXPECT_NE(run.out.find("objects cover: 5.6 x 2.6 mm, top left at (-0.55, -0.55) mm"), std::string::npos)
         << run.out;
     // In list order: the new layer went before the current "solder".
     const auto parts = run.out.find("部品面");
