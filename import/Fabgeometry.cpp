@@ -205,4 +205,16 @@ std::vector<std::vector<TFabPoint>> AreaChains(const ClipperLib::Paths& shape,
     return out;
 }
 
+std::vector<std::vector<TFabPoint>> AreaChainsLess(const ClipperLib::Paths& shape,
+                                                   const ClipperLib::Paths& less) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(shape, ClipperLib::ptSubject, true);
+    clipper.AddPaths(less, ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    std::vector<std::vector<TFabPoint>> out;
+    for (const ClipperLib::PolyNode* node : tree.Childs) AddPolyNode(*node, out);
+    return out;
+}
+
 }  // namespace fab

@@ -38,6 +38,10 @@ std::vector<std::vector<TFabPoint>> AreaChains(const ClipperLib::Paths& shape,
 // No edge of the closed polygon meets another, other than its neighbours at
 // their shared corner; false too for a polygon too large to check quickly.
 bool IsSimplePolygon(const ClipperLib::Path& polygon);
+// The same for shape less the area of less (both under the nonzero rule),
+// in one pass.
+std::vector<std::vector<TFabPoint>> AreaChainsLess(const ClipperLib::Paths& shape,
+                                                   const ClipperLib::Paths& less);
 // The area shape covers under the rule, in square nanometres.
 double CoveredArea(const ClipperLib::Paths& shape, ClipperLib::PolyFillType rule);
 

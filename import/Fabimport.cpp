@@ -148,14 +148,21 @@ bool BuildObjects(const TFabPicture& picture, const TFrame& frame, const TVemoLa
     return true;
 }
 
-// Runs work(k) for every k below count, spread over the cores. A piece of
-// work that runs out of memory stops there: it says so in its own result.
-void OnEveryCore(std::size_t count, const std::function<void(std::size_t)>& work) {
+// Runs work(k) for every k below count, spread over the cores, the largest
+// pieces (by size(k)) first so that no large one is left to run alone at the
+// end. A piece of work that runs out of memory stops there: it says so in its
+// own result.
+void OnEveryCore(std::size_t count, const std::function<std::size_t(std::size_t)>& size,
+                 const std::function<void(std::size_t)>& work) {
+    std::vector<std::size_t> order(count);
+    for (std::size_t k = 0; k < count; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
     std::atomic<std::size_t> next{0};
     const auto run = [&] {
-        for (std::size_t k = next++; k < count; k = next++) {
+        for (std::size_t i = next++; i < count; i = next++) {
             try {
-                work(k);
+                work(order[i]);
             } catch (const std::bad_alloc&) {
             }
         }
@@ -214,7 +221,8 @@ TFabImportResult ImportFab(const std::vector<TFabFile>& files,
     std::vector<TFabPicture> pictures(count);
     std::vector<std::string> errors(count);
     std::vector<char> read(count, 0);
-    OnEveryCore(count, [&](std::size_t k) {
+    const auto bytes = [&](std::size_t k) { return files[k].bytes.size(); };
+    OnEveryCore(count, bytes, [&](std::size_t k) {
         errors[k] = files[k].name + ": out of memory";  // unless the reader says otherwise
         read[k] = ReadFab(files[k], pictures[k], errors[k]) ? 1 : 0;
     });
@@ -245,7 +253,8 @@ TFabImportResult ImportFab(const std::vector<TFabFile>& files,
     }
 
     std::vector<std::unique_ptr<TVemoGroup>> groups(count);
-    OnEveryCore(count, [&](std::size_t k) {
+    const auto items = [&](std::size_t k) { return pictures[k].items.size(); };
+    OnEveryCore(count, items, [&](std::size_t k) {
         errors[k] = files[k].name + ": out of memory";
         if (!BuildObjects(pictures[k], frame, targets[k], groups[k], errors[k]))
             errors[k] = files[k].name + ": " + errors[k];

@@ -615,14 +615,24 @@ double TGerberReader::Coordinate(std::string_view digits) const {
             negative = digits[0] == '-';
             k = 1;
         }
-        std::string d(digits.substr(k));
+        const std::string_view d = digits.substr(k);
         if (d.empty() || !std::all_of(d.begin(), d.end(), ::isdigit))
             throw TFail{"bad coordinate \"" + std::string(digits) + "\""};
-        if (format_.trailingOmitted) {
-            const std::size_t total = std::size_t(format_.integer) + std::size_t(format_.decimals);
-            if (d.size() < total) d.append(total - d.size(), '0');
+        std::size_t count = d.size();
+        if (format_.trailingOmitted)
+            count = std::max(count, std::size_t(format_.integer) + std::size_t(format_.decimals));
+        if (count <= 15) {
+            // Exact in a double, as the digits read as one number would be.
+            std::int64_t n = 0;
+            for (const char c : d) n = n * 10 + (c - '0');
+            for (std::size_t pad = d.size(); pad < count; ++pad) n *= 10;
+            value = double(n);
+        } else {
+            std::string padded(d);
+            padded.append(count - d.size(), '0');
+            value = std::stod(padded);
         }
-        value = std::stod(d) / std::pow(10.0, format_.decimals);
+        value /= std::pow(10.0, format_.decimals);
         if (negative) value = -value;
     }
     const double mm = value * scale_;
@@ -1239,8 +1249,8 @@ void CombineLeadingRegions(std::vector<TFabItem>& items) {
     struct TPiece {
         ClipperLib::Paths shape;
         ClipperLib::IntRect bounds;
-        std::size_t item = 0;  // the region it was
-        bool cut = false;      // a clear region took something away
+        std::size_t item = 0;           // the region it was
+        std::vector<std::size_t> cuts;  // the clear regions that may take something away, in order
     };
     const auto boundsOf = [](const ClipperLib::Paths& shape) {
         ClipperLib::IntRect r{0, 0, -1, -1};
@@ -1280,6 +1290,7 @@ void CombineLeadingRegions(std::vector<TFabItem>& items) {
         return r;
     };
     std::vector<TPiece> pieces;
+    std::vector<ClipperLib::Path> clears;  // the clear regions flattened
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
     std::vector<std::size_t> large;             // pieces in no square
     std::vector<std::size_t> seen, candidates;  // seen[piece]: the last clear region that looked at it
@@ -1288,13 +1299,14 @@ void CombineLeadingRegions(std::vector<TFabItem>& items) {
             // Flattened only when a clear region comes near it.
             const ClipperLib::IntRect b = chainBounds(items[k].chain);
             const std::size_t index = pieces.size();
-            pieces.push_back({{}, b, k});
+            pieces.push_back({{}, b, k, {}});
             seen.push_back(std::size_t(-1));
             if (!cellsOf(b, [&](std::uint64_t cell) { grid[cell].push_back(index); })) large.push_back(index);
             continue;
         }
-        const ClipperLib::Paths contour{fab::FlattenChain(items[k].chain)};
-        const ClipperLib::IntRect b = boundsOf(contour);
+        const std::size_t clearIndex = clears.size();
+        clears.push_back(fab::FlattenChain(items[k].chain));
+        const ClipperLib::IntRect b = boundsOf({clears.back()});
         candidates = large;
         const bool gridded = cellsOf(b, [&](std::uint64_t cell) {
             const auto at = grid.find(cell);
@@ -1315,19 +1327,21 @@ void CombineLeadingRegions(std::vector<TFabItem>& items) {
             TPiece& piece = pieces[index];
             const ClipperLib::IntRect& q = piece.bounds;
             if (q.right < b.left || b.right < q.left || q.bottom < b.top || b.bottom < q.top) continue;
-            if (!piece.cut) piece.shape = {fab::FlattenChain(items[piece.item].chain)};
-            fab::Combine(piece.shape, contour, false);
-            piece.cut = true;
+            piece.cuts.push_back(clearIndex);
         }
     }
     std::vector<TFabItem> combined;
-    for (const TPiece& piece : pieces) {
-        if (!piece.cut) {
+    for (TPiece& piece : pieces) {
+        if (piece.cuts.empty()) {
             // Untouched: the region as drawn, arcs and all.
             combined.push_back(std::move(items[piece.item]));
             continue;
         }
-        for (std::vector<TFabPoint>& chain : fab::AreaChains(piece.shape)) {
+        // Each clear region in turn; the last cut also gives the areas.
+        piece.shape = {fab::FlattenChain(items[piece.item].chain)};
+        for (std::size_t c = 0; c + 1 < piece.cuts.size(); ++c)
+            fab::Combine(piece.shape, {clears[piece.cuts[c]]}, false);
+        for (std::vector<TFabPoint>& chain : fab::AreaChainsLess(piece.shape, {clears[piece.cuts.back()]})) {
             TFabItem item;
             item.kind = TFabItem::Kind::Area;
             item.region = true;
