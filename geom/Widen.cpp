@@ -350,6 +350,19 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
                 if (outline.size() >= 3) direct.push_back(std::move(outline));
                 continue;
             }
+            // An open line back at its start under round ends and joins covers
+            // what the closed ring does, and the ring is far cheaper to unite:
+            // the open one's outline runs round twice, crossing itself all the way.
+            if (!line.closed && ip.size() >= 4 && ip.front() == ip.back() && pen.startCap == CapRound &&
+                pen.endCap == CapRound && jt == ClipperLib::jtRound) {
+                Path ring(ip.begin(), ip.end() - 1);
+                if (ring.size() > kPiecePoints)
+                    OffsetInPieces(std::move(ring), true, jt, std::max(2.0, double(pen.miterLimit)), arcTol,
+                                   r * kClipperScale, extra);
+                else
+                    co.AddPath(ring, jt, ClipperLib::etClosedLine);
+                continue;
+            }
             if (ip.size() > kPiecePoints) {
                 OffsetInPieces(ip, line.closed, jt, std::max(2.0, double(pen.miterLimit)), arcTol,
                                r * kClipperScale, extra);

@@ -114,6 +114,37 @@ TEST(Widen, ClosedFigureIsARing) {
     EXPECT_TRUE(p.IsVisible({0, 50}));
 }
 
+// An open line that comes back to its start (a Gerber outline drawn as
+// draws) under round ends and joins covers exactly the closed ring: a band of
+// the pen's width with round outer corners and nothing inside. Flat ends keep
+// their notch at the start.
+TEST(Widen, AnOpenLineBackAtItsStartCoversWhatTheRingDoes) {
+    const PointF loop[] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+    const double ring = 110.0 * 70 - 90.0 * 50 - (4 - M_PI) * 25;  // outer corners rounded by r = 5
+    for (const int points : {5, 400}) {                            // 400: long enough to be offset in pieces
+        GraphicsPath open;
+        std::vector<PointF> line;
+        for (int i = 0; i + 1 < 5; ++i)
+            for (int k = 0; k < points / 4; ++k) {
+                const float t = float(k) / float(points / 4);
+                line.push_back({loop[i].x + (loop[i + 1].x - loop[i].x) * t,
+                                loop[i].y + (loop[i + 1].y - loop[i].y) * t});
+            }
+        line.push_back(loop[0]);
+        open.AddLines(line.data(), line.size());
+        open.Widen(PenOf(10, CapRound, JoinRound));
+        EXPECT_NEAR(AreaOf(open), ring, 2.0) << points;
+        EXPECT_FALSE(open.IsVisible({50, 30}));
+        EXPECT_TRUE(open.IsVisible({-4, 30}));
+        EXPECT_TRUE(open.IsVisible({0, 0}));
+        EXPECT_FALSE(open.IsVisible({-4.5f, -4.5f}));  // outside the rounded corner
+    }
+    GraphicsPath flat;
+    flat.AddLines(loop, 5);
+    flat.Widen(PenOf(10, CapFlat, JoinRound));
+    EXPECT_LT(AreaOf(flat), ring - 10);  // the corner at the start is cut square by both ends
+}
+
 TEST(Widen, ZeroLengthStrokeIsADotOfItsCap) {
     GraphicsPath round = Segment({5, 5}, {5, 5});
     round.Widen(PenOf(10, CapRound));
