@@ -361,6 +361,7 @@ private:
     bool mirrorA_ = false, mirrorB_ = false;
 
     std::map<int, TAperture> apertures_;
+    std::map<int, std::string> unusable_;  // definitions that could not be read, and why
     std::map<std::string, std::vector<std::string>> macros_;
     std::string openMacro_;  // within one extended block
     int current_ = -1;       // the selected aperture
@@ -663,7 +664,13 @@ void TGerberReader::DefineAperture(std::string_view c) {
                 params.push_back(std::stod(p, &used));
                 if (used != p.size()) throw 0;
             } catch (...) {
-                throw TFail{"bad aperture parameter \"" + p + "\""};
+                // Refused only when used: some programs write definitions
+                // they never use that no reader could make sense of.
+                const std::string why = "bad aperture parameter \"" + p + "\"";
+                Warn(why + ": D" + std::to_string(code) + " cannot be used");
+                unusable_[code] = why;
+                apertures_.erase(code);
+                return;
             }
             if (!std::isfinite(params.back()) || std::fabs(params.back()) * scale_ > kMaxFabCoordinateMm)
                 throw TFail{"aperture parameter out of range"};
@@ -725,6 +732,7 @@ void TGerberReader::DefineAperture(std::string_view c) {
         a.shape = EvaluateMacro(macro->second, params, scale_);
     }
     if (!a.shape.empty()) a.chains = fab::AreaChains(a.shape);
+    unusable_.erase(code);
     apertures_[code] = std::move(a);
 }
 
@@ -885,8 +893,12 @@ void TGerberReader::Word(std::string_view w) {
             }
         } else if (letter == 'D') {
             if (n >= 10) {
-                if (apertures_.find(n) == apertures_.end())
+                if (apertures_.find(n) == apertures_.end()) {
+                    const auto bad = unusable_.find(n);
+                    if (bad != unusable_.end())
+                        throw TFail{"aperture D" + std::to_string(n) + " cannot be used: " + bad->second};
                     throw TFail{"aperture D" + std::to_string(n) + " is not defined"};
+                }
                 if (region_) throw TFail{"aperture selected inside a region"};
                 current_ = n;
                 stroke_.clear();

@@ -112,7 +112,6 @@ TEST_F(CliImportGerber, GerbvExamplesComeBackAsTheSamePicture) {
     const std::map<std::string, std::string> knownDifferences = {
         {"Mentor-BoardStation/artwork_1.grb",
          "1.2 % of the pixels differ where regions hold islands in holes"},
-        {"hellboard/hellboard.front.gbr", "the X2 export of the imported board takes minutes"},
         {"nollezappare/AssemblyTop.gdo", "gerbv writes no picture of a part of the window"},
         {"nollezappare/ThruHolePlated.ncd", "gerbv writes no picture of a part of the window"},
         {"polarity/6_vbat.gbr", "gerbv writes no picture of a part of the window"},
@@ -126,10 +125,10 @@ TEST_F(CliImportGerber, GerbvExamplesComeBackAsTheSamePicture) {
         {"orcad/rs232_cm.smt", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
         {"orcad/rs232_cm.top", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
     };
-    // The whole ekf2 set: apertures such as "R,0.03260.326" are refused, and its
-    // drill files, without a zero format, are placed 1.7 m out.
+    // The ekf2 drill files, without a zero format, are placed 1.7 m out.
     const auto known = [&](const std::string& rel) {
-        return knownDifferences.count(rel) || rel.rfind("ekf2/", 0) == 0;
+        return knownDifferences.count(rel) ||
+               (rel.rfind("ekf2/", 0) == 0 && fs::path(rel).extension() == ".exc");
     };
     int compared = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kExamples)) {

@@ -230,6 +230,9 @@ TEST(GerberReader, FailuresNameFileLineAndCommand) {
         {"%FSLAX36Y36*%\n%MOMM", "extended command without its closing %"},
         {Mm("X1Y1D03*\n"), "flash before any aperture was selected"},
         {Mm("%ADD10O,1X2*%\nD10*\nX0Y0D02*\nX1000Y0D01*\n"), "neither a circle nor a rectangle"},
+        // A definition no reader can make sense of fails where it is used.
+        {Mm("%ADD125R,0.03260.326*%\nD125*\n"),
+         "t.gbr:4: D125: aperture D125 cannot be used: bad aperture parameter"},
     };
     for (const Case& c : cases) {
         TFabPicture picture;
@@ -237,6 +240,15 @@ TEST(GerberReader, FailuresNameFileLineAndCommand) {
         EXPECT_FALSE(ReadGerber(c.text, "t.gbr", picture, error)) << c.text;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_TRUE(picture.items.empty());
+    }
+    // ... and, never used, only draws a warning.
+    {
+        const TFabPicture unused = Gerber(Mm("%ADD125R,0.03260.326*%\n%ADD10C,1*%\nD10*\nX0Y0D03*\n"));
+        EXPECT_EQ(unused.items.size(), 1u);
+        ASSERT_EQ(unused.warnings.size(), 1u);
+        EXPECT_NE(unused.warnings[0].find("t.gbr:3: %ADD125R,0.03260.326: bad aperture parameter"),
+                  std::string::npos)
+            << unused.warnings[0];
     }
     // Blocks nested beyond the limit.
     std::string deep;
