@@ -124,7 +124,8 @@ private:
             if (!header_) tool_ = tool;
             return;
         }
-        if (tool == 0) {
+        // T0 puts the tool away, unless the file gave T0 a size of its own.
+        if (tool == 0 && tools_.find(0) == tools_.end()) {
             tool_ = -1;
             return;
         }
@@ -237,7 +238,9 @@ private:
     bool header_ = false;
     bool done_ = false;
     bool metric_ = false;
-    bool leadingKept_ = true;
+    // Without LZ or TZ the digits are taken as ending at the last decimal
+    // (leading zeros left out), as gerbv and other readers take them.
+    bool leadingKept_ = false;
     bool incremental_ = false;
     int integer_ = 2, decimals_ = 4;
     std::map<int, double> tools_;  // diameters in mm

@@ -118,6 +118,10 @@ TEST_F(CliImportGerber, GerbvExamplesComeBackAsTheSamePicture) {
         {"thermal/bpB.GP1", "gerbv writes no picture of a part of the window"},
         {"numpres/numpres.pcb.output_unplated-drill.grb", "the pictures differ"},
         {"protel-pnp/SE_SG_IF_V2.DRL", "binary bytes in a drill file: it is taken for a Gerber file"},
+        {"ekf2/drill20.exc",
+         "gerbv does not read the size of tool T0 (\"Unrecognised string C0.006\"), zelko does"},
+        {"ekf2/drill30.exc",
+         "gerbv does not read the size of tool T0 (\"Unrecognised string C0.006\"), zelko does"},
         {"orcad/rs232_cm.asb", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
         {"orcad/rs232_cm.ast", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
         {"orcad/rs232_cm.bot", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
@@ -125,11 +129,7 @@ TEST_F(CliImportGerber, GerbvExamplesComeBackAsTheSamePicture) {
         {"orcad/rs232_cm.smt", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
         {"orcad/rs232_cm.top", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
     };
-    // The ekf2 drill files, without a zero format, are placed 1.7 m out.
-    const auto known = [&](const std::string& rel) {
-        return knownDifferences.count(rel) ||
-               (rel.rfind("ekf2/", 0) == 0 && fs::path(rel).extension() == ".exc");
-    };
+    const auto known = [&](const std::string& rel) { return knownDifferences.count(rel) != 0; };
     int compared = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kExamples)) {
         if (!entry.is_regular_file()) continue;

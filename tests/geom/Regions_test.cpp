@@ -81,5 +81,6 @@ TEST(UnionContours, APourWithManyClearancesKeepsEachInItsPlace) {
     EXPECT_EQ(holes, 3600);
     EXPECT_EQ(islands, lands);
     for (std::size_t i = 1; i < contours.size(); ++i)
-        EXPECT_LE(contours[i - 1].depth * 2 + int(contours[i - 1].hole), contours[i].depth * 2 + int(contours[i].hole));
+        EXPECT_LE(contours[i - 1].depth * 2 + int(contours[i - 1].hole),
+                  contours[i].depth * 2 + int(contours[i].hole));
 }

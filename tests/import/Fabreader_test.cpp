@@ -272,6 +272,9 @@ TEST(ExcellonReader, UnitsZeroFormatsToolsAndSlots) {
          -0.5 * 25.4, 0.035 * 25.4},
         {"metric with a digit format", "M48\nMETRIC,LZ,000.000\nT2C1.0\n%\nT2\nX001500Y0025\nM30\n", 1.5, 2.5,
          1.0},
+        {"inch, no zero format: leading zeros left out", "M72\nM48\nT5C0.028\n%\nT5\nX69724Y10689\nM30\n",
+         6.9724 * 25.4, 1.0689 * 25.4, 0.028 * 25.4},
+        {"a tool numbered 0 in the table", "M48\nMETRIC,TZ\nT0C0.3\n%\nT0\nX1.0Y2.0\nM30\n", 1.0, 2.0, 0.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
