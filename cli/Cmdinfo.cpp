@@ -48,22 +48,14 @@ Tally Count(const TVemoPart& root) {
 // What the drawing objects cover, those inside groups too: a group measures
 // only its selected children, and a board read from a file has none.
 RectF CoverOf(const TVemoObject& root) {
-    bool any = false;
-    float l = 0, t = 0, r = 0, b = 0;
+    geom::BoundsSum cover;
     ForEachObject(root, true, [&](const TVemoObject& object) {
         if (dynamic_cast<const TVemoContainer*>(&object)) return;
         RectF box;
         object.GetBounds(box);
-        if (box == RectF()) return;
-        if (!any) {
-            l = box.Left(), t = box.Top(), r = box.Right(), b = box.Bottom();
-            any = true;
-        } else {
-            l = std::min(l, box.Left()), t = std::min(t, box.Top());
-            r = std::max(r, box.Right()), b = std::max(b, box.Bottom());
-        }
+        if (!(box == RectF())) cover.Add(box);
     });
-    return any ? RectF(l, t, r - l, b - t) : RectF();
+    return cover.Result();
 }
 
 std::vector<std::string> FlagWords(std::int32_t flags) {

@@ -2,6 +2,7 @@
 // Points, vectors and axis-parallel rectangles in document units (0.1 mm,
 // y growing downwards), held in single precision like all document geometry.
 
+#include <algorithm>
 #include <cmath>
 
 namespace geom {
@@ -70,6 +71,27 @@ struct RectF {
         const float l = std::fmin(a.x, b.x), t = std::fmin(a.y, b.y);
         return {l, t, std::fmax(a.x, b.x) - l, std::fmax(a.y, b.y) - t};
     }
+};
+
+// The smallest rectangle holding every rectangle added; the empty rectangle
+// when none was.
+class BoundsSum {
+public:
+    void Add(const RectF& box) {
+        if (!any_) {
+            l_ = box.Left(), t_ = box.Top(), r_ = box.Right(), b_ = box.Bottom();
+            any_ = true;
+        } else {
+            l_ = std::min(l_, box.Left()), t_ = std::min(t_, box.Top());
+            r_ = std::max(r_, box.Right()), b_ = std::max(b_, box.Bottom());
+        }
+    }
+    bool Any() const { return any_; }
+    RectF Result() const { return any_ ? RectF(l_, t_, r_ - l_, b_ - t_) : RectF(); }
+
+private:
+    bool any_ = false;
+    float l_ = 0, t_ = 0, r_ = 0, b_ = 0;
 };
 
 }  // namespace geom

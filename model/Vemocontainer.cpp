@@ -137,8 +137,7 @@ void TVemoContainer::AddOutline(GraphicsPath& path, int layerIndex) const {
 }
 
 void TVemoContainer::GetBounds(RectF& bounds) const {
-    bool any = false;
-    float l = 0, t = 0, r = 0, b = 0;
+    geom::BoundsSum sum;
     if (IsVisible()) {
         for (const TVemoObject* child : drawOrder_) {
             if (!CountsForBounds(*child)) continue;
@@ -146,17 +145,10 @@ void TVemoContainer::GetBounds(RectF& bounds) const {
             child->GetBounds(box);
             // An empty or hidden container answers the empty rectangle: it has no
             // extent and must not pull the bounds towards the origin.
-            if (box == RectF()) continue;
-            if (!any) {
-                l = box.Left(), t = box.Top(), r = box.Right(), b = box.Bottom();
-                any = true;
-            } else {
-                l = std::min(l, box.Left()), t = std::min(t, box.Top());
-                r = std::max(r, box.Right()), b = std::max(b, box.Bottom());
-            }
+            if (!(box == RectF())) sum.Add(box);
         }
     }
-    bounds = any ? RectF(l, t, r - l, b - t) : RectF();
+    bounds = sum.Result();
 }
 
 void TVemoContainer::DrawFill(TVemoGraphics* graphics, int layerIndex) const {

@@ -59,22 +59,15 @@ void TSelObjectVisitor::Visit(TVemoObject* object) {
 }
 
 bool TSelObjectVisitor::GetSelectionBounds(RectF& bounds) const {
-    bool any = false;
-    float l = 0, t = 0, r = 0, b = 0;
+    geom::BoundsSum sum;
     for (const TVemoObject* object : objects_) {
         if (!object->IsSelected()) continue;
         RectF box;
         object->GetBounds(box);
-        if (!any) {
-            l = box.Left(), t = box.Top(), r = box.Right(), b = box.Bottom();
-            any = true;
-        } else {
-            l = std::min(l, box.Left()), t = std::min(t, box.Top());
-            r = std::max(r, box.Right()), b = std::max(b, box.Bottom());
-        }
+        sum.Add(box);
     }
-    bounds = any ? RectF(l, t, r - l, b - t) : RectF();
-    return any;
+    bounds = sum.Result();
+    return sum.Any();
 }
 
 void TVisiblePointsVisitor::Visit(TVemoObject* object) {

@@ -364,20 +364,14 @@ void TVemoSelectState::UnGroup() {
 }
 
 PointF TVemoSelectState::SelectionCentre() const {
-    RectF box;
-    bool any = false;
-    float l = 0, t = 0, r = 0, b = 0;
+    geom::BoundsSum sum;
     for (const TVemoObject* object : Selection()) {
+        RectF box;
         object->GetBounds(box);
-        if (!any) {
-            l = box.Left(), t = box.Top(), r = box.Right(), b = box.Bottom();
-            any = true;
-        } else {
-            l = std::min(l, box.Left()), t = std::min(t, box.Top());
-            r = std::max(r, box.Right()), b = std::max(b, box.Bottom());
-        }
+        sum.Add(box);
     }
-    return Snapped(PointF(l + (r - l) / 2, t + (b - t) / 2));
+    const RectF r = sum.Result();
+    return Snapped(PointF(r.x + r.width / 2, r.y + r.height / 2));
 }
 
 void TVemoSelectState::Rotate90() {
