@@ -83,8 +83,14 @@ void TVemoDocumentInfo::UpdateExtent() {
 }
 
 void TVemoDocumentInfo::RebuildViewMatrix() {
-    viewMatrix_.Reset();
-    viewMatrix_.Translate(float(panX_), float(panY_));
-    viewMatrix_.Scale(float(zoom_), float(zoom_));
-    viewMatrix_.Translate(float(windowWidth_ * 0.5), float(windowHeight_ * 0.5));
+    // The origin lands on a 1/256 pixel: a pan by whole pixels then moves
+    // every point by exactly that many, so the window can move its picture
+    // instead of painting it again.
+    const auto place = [](double v) {
+        const double placed = std::nearbyint(v * kViewQuantum) / kViewQuantum;
+        return std::fabs(placed) < kExactViewOffset ? placed : v;
+    };
+    const float zoom = float(zoom_);
+    viewMatrix_.SetElements(zoom, 0.0f, 0.0f, zoom, float(place(panX_ * double(zoom) + windowWidth_ * 0.5)),
+                            float(place(panY_ * double(zoom) + windowHeight_ * 0.5)));
 }

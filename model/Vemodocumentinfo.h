@@ -75,8 +75,12 @@ public:
     void SetFileName(const std::string& name) { fileName_ = name; }
     const std::string& GetFileName() const { return fileName_; }
 
-    // Document units to window pixels: (p + pan) * zoom + window centre.
+    // Document units to window pixels: (p + pan) * zoom + window centre, the
+    // offset rounded to a multiple of 1 / kViewQuantum pixel while it is below
+    // kExactViewOffset pixels (where single precision holds such values exactly).
     const Matrix& GetViewMatrix() const { return viewMatrix_; }
+    static constexpr double kViewQuantum = 256.0;
+    static constexpr double kExactViewOffset = 32768.0;
 
 private:
     void UpdateExtent();

@@ -3,8 +3,11 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "model/Vemocontainer.h"
@@ -61,6 +64,64 @@ void CollectByLayer(const TVemoContainer& container, std::vector<std::vector<con
 
 }  // namespace
 
+namespace {
+
+// The pixel rows and columns of a view's grid lines (or dot rows and columns)
+// in a window of width x height; none when the pitch is 4 pixels or less.
+struct GridLines {
+    std::vector<int> columns, rows;
+    bool lines = false;
+    bool operator==(const GridLines&) const = default;
+};
+
+GridLines GridOf(const TVemoDocumentInfo& view, int width, int height) {
+    GridLines grid;
+    const double z = view.GetZoom();
+    const double d = view.GetGrid() * z;
+    if (!(d > 4.0) || !std::isfinite(d)) return grid;
+    grid.lines = view.TestViewFlags(TVemoDocumentInfo::ViewLineGrid);
+    const double x0 = FirstGridLine(z * (view.GetPanX() + view.GetViewExtentX() * 0.5), d);
+    const double y0 = FirstGridLine(z * (view.GetPanY() + view.GetViewExtentY() * 0.5), d);
+    for (int i = 0;; ++i) {
+        const double x = x0 + i * d;
+        if (!(x < width)) break;
+        grid.columns.push_back(int(x));
+    }
+    for (int i = 0;; ++i) {
+        const double y = y0 + i * d;
+        if (!(y < height)) break;
+        grid.rows.push_back(int(y));
+    }
+    return grid;
+}
+
+// Writes the grid into window rows top ... bottom - 1 and columns left ...
+// right - 1 of pixels, whose first row is window row firstRow.
+void WriteGrid(const GridLines& grid, std::uint32_t* pixels, int width, int firstRow, int top, int bottom,
+               int left, int right) {
+    const std::size_t stride = std::size_t(width);
+    const auto rowAt = [&](int y) { return pixels + std::size_t(y - firstRow) * stride; };
+    const auto inColumns = [&](int x) { return x >= left && x < right; };
+    if (grid.lines) {
+        const std::uint32_t colour = kLineGridColour | 0xFF000000u;
+        for (const int y : grid.rows)
+            if (y >= top && y < bottom) std::fill(rowAt(y) + left, rowAt(y) + right, colour);
+        for (const int x : grid.columns)
+            if (inColumns(x))
+                for (int y = top; y < bottom; ++y) rowAt(y)[x] = colour;
+        return;
+    }
+    const std::uint32_t dot = (DrawStyle().GetColour(dcGrid) & 0x00FFFFFFu) | 0xFF000000u;
+    for (const int y : grid.rows) {
+        if (y < top || y >= bottom) continue;
+        std::uint32_t* row = rowAt(y);
+        for (const int x : grid.columns)
+            if (inColumns(x)) row[x] = dot;
+    }
+}
+
+}  // namespace
+
 void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap) {
     DrawGrid(view, bitmap, 0, bitmap.Height());
 }
@@ -68,47 +129,9 @@ void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap) {
 void DrawGrid(const TVemoDocumentInfo& view, TDIBitmap& bitmap, int top, int bottom) {
     std::uint32_t* pixels = bitmap.Pixels();
     if (!pixels) return;
-    const double z = view.GetZoom();
-    const double d = view.GetGrid() * z;
-    if (!(d > 4.0) || !std::isfinite(d)) return;
-    const double x0 = FirstGridLine(z * (view.GetPanX() + view.GetViewExtentX() * 0.5), d);
-    const double y0 = FirstGridLine(z * (view.GetPanY() + view.GetViewExtentY() * 0.5), d);
-    const int w = bitmap.Width(), h = std::min(bottom, bitmap.Height());
-    top = std::max(top, 0);
-    const std::size_t stride = std::size_t(w);
-    // Rows are found from the first one on, as for the whole picture, so that
-    // a band's dots fall where the whole picture has them.
-    const auto rowAt = [&](int i) { return y0 + i * d; };
-
-    if (view.TestViewFlags(TVemoDocumentInfo::ViewLineGrid)) {
-        const std::uint32_t colour = kLineGridColour | 0xFF000000u;
-        for (int i = 0;; ++i) {
-            const double y = rowAt(i);
-            if (!(y < h)) break;
-            if (int(y) < top) continue;
-            std::uint32_t* row = pixels + std::size_t(int(y)) * stride;
-            std::fill(row, row + w, colour);
-        }
-        for (int i = 0;; ++i) {
-            const double x = x0 + i * d;
-            if (!(x < w)) break;
-            const std::size_t column = std::size_t(int(x));
-            for (int yy = top; yy < h; ++yy) pixels[std::size_t(yy) * stride + column] = colour;
-        }
-        return;
-    }
-    const std::uint32_t dot = (DrawStyle().GetColour(dcGrid) & 0x00FFFFFFu) | 0xFF000000u;
-    for (int j = 0;; ++j) {
-        const double y = rowAt(j);
-        if (!(y < h)) break;
-        if (int(y) < top) continue;
-        std::uint32_t* row = pixels + std::size_t(int(y)) * stride;
-        for (int i = 0;; ++i) {
-            const double x = x0 + i * d;
-            if (!(x < w)) break;
-            row[int(x)] = dot;
-        }
-    }
+    const GridLines grid = GridOf(view, bitmap.Width(), bitmap.Height());
+    WriteGrid(grid, pixels, bitmap.Width(), 0, std::max(top, 0), std::min(bottom, bitmap.Height()), 0,
+              bitmap.Width());
 }
 
 // ---- the main bitmap, band by band ----
@@ -120,6 +143,8 @@ namespace {
 struct DrawnObject {
     std::uint64_t serial = 0;
     std::int32_t first = 0, last = -1;
+    // The window columns it may paint in.
+    std::int32_t left = 0, right = -1;
 };
 
 // What a layer's objects are painted with.
@@ -192,26 +217,53 @@ struct Placed {
 // Per band, what to paint there in painting order.
 using Buckets = std::vector<std::vector<Placed>>;
 
-int BandCount(int height) {
-    return (std::max(height, 0) + kBandRows - 1) / kBandRows;
-}
+// Where the bands of a picture lie. They are tied to the whole pixels of the
+// view's offset, not to the window's top: band k holds the rows 64k ... 64k + 63
+// counted from the row of that offset, so a pan by whole pixels moves each band
+// with the picture. first is the number of the topmost band that meets the window.
+struct BandGrid {
+    int origin = 0;
+    int first = 0;
+    int count = 0;
 
-// Where objects fall among the bands of a picture.
+    BandGrid(const QTransform& view, int height) {
+        const double dy = std::floor(view.dy());
+        // An offset beyond any window leaves the bands at the window's top.
+        if (std::isfinite(dy) && std::fabs(dy) < 1e9) origin = int(dy);
+        if (height <= 0) return;
+        first = FloorDiv(-origin, kBandRows);
+        count = FloorDiv(height - 1 - origin, kBandRows) - first + 1;
+    }
+    // The window row of a band's first row.
+    int Top(int band) const { return (first + band) * kBandRows + origin; }
+    // The band of a window row, kept within the window's bands.
+    int BandOf(double row) const {
+        const double band = std::floor((row - origin) / kBandRows) - first;
+        return int(std::clamp(band, 0.0, double(count - 1)));
+    }
+
+private:
+    static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+};
+
+// Where objects fall among the bands and columns of a picture.
 class BandMap {
 public:
     BandMap(const QTransform& view, int width, int height)
-        : view_(view), width_(width), height_(height), count_(BandCount(height)) {
+        : view_(view), width_(width), height_(height), bands_(view, height) {
         (void)view.inverted(&invertible_);
         scaleOnly_ = view.type() <= QTransform::TxScale;
     }
-    int Count() const { return count_; }
+    const BandGrid& Bands() const { return bands_; }
 
-    // The bands an object with these bounds may paint in: those its box, four
-    // pixels wider each way, meets. Objects without an area, and every object
-    // under a view that cannot be inverted, may paint anywhere.
+    // The bands and columns an object with these bounds may paint in: those
+    // its box, four pixels wider each way, meets. Objects without an area,
+    // and every object under a view that cannot be inverted, may paint anywhere.
     void Place(const RectF& b, DrawnObject& drawn) const {
         drawn.first = 0;
-        drawn.last = count_ - 1;
+        drawn.last = bands_.count - 1;
+        drawn.left = std::numeric_limits<std::int32_t>::min();
+        drawn.right = std::numeric_limits<std::int32_t>::max();
         if (!invertible_ || b.IsEmptyArea()) return;
         double left = 0, right = 0, top = 0, bottom = 0;
         if (scaleOnly_) {
@@ -240,14 +292,16 @@ public:
             drawn.last = -1;
             return;
         }
-        drawn.first = std::clamp(int(std::floor(std::max(top, 0.0) / kBandRows)), 0, count_ - 1);
-        drawn.last =
-            std::clamp(int(std::floor(std::min(bottom, double(height_)) / kBandRows)), 0, count_ - 1);
+        drawn.first = bands_.BandOf(std::max(top, 0.0));
+        drawn.last = bands_.BandOf(std::min(bottom, double(height_)));
+        drawn.left = std::int32_t(std::floor(std::max(left, -1.0)));
+        drawn.right = std::int32_t(std::ceil(std::min(right, double(width_) + 1.0)));
     }
 
 private:
     QTransform view_;
-    int width_, height_, count_;
+    int width_, height_;
+    BandGrid bands_;
     bool invertible_ = false;
     bool scaleOnly_ = false;
 };
@@ -386,66 +440,120 @@ void MarkChanged(const std::vector<DrawnObject>& before, const std::vector<Drawn
         if (!kept[k]) mark(*stayedAfter[k]);
 }
 
-// Paints the chosen bands of main (all of them when every is set). The rows of
-// a band are cleared and gridded here unless the whole picture was.
-void PaintBands(const TVemoDocument& document, TDIBitmap& main,
+// The design area's frame, a pen of width w wide around it, as a shape.
+GraphicsPath FrameRing(const RectF& area, float w) {
+    GraphicsPath ring;
+    const float h = w / 2.0f;
+    ring.AddRectangle(RectF(area.x - h, area.y - h, area.width + w, area.height + w));
+    if (area.width > w && area.height > w)
+        ring.AddRectangle(RectF(area.x + h, area.y + h, area.width - w, area.height - w));
+    ring.SetFillMode(geom::FillMode::Alternate);
+    return ring;
+}
+
+// Paints the chosen bands of main, within the columns left ... right - 1. The
+// rows of a band are cleared and gridded here unless the whole picture was.
+// Answers whether the picture came out movable: the same pixels, moved, as a
+// view moved by whole pixels paints (see TScreenGraphics).
+bool PaintBands(const TVemoDocument& document, TDIBitmap& main,
                 const std::vector<std::vector<const TVemoObject*>>& perLayer,
                 const std::vector<std::vector<DrawnObject>>& drawn, const std::vector<char>& chosen,
-                bool clearRows) {
+                bool clearRows, int left, int right) {
     const QTransform view = ToQTransform(document.GetViewMatrix());
     const int width = main.Width(), height = main.Height();
-    const int count = BandCount(height);
-    Buckets buckets(std::size_t(std::max(count, 0)));
+    left = std::clamp(left, 0, width);
+    right = std::clamp(right, left, width);
+    const BandGrid grid(view, height);
+    Buckets buckets(std::size_t(std::max(grid.count, 0)));
     const TVemoLayerList& layers = document.GetLayerList();
     for (int i = int(perLayer.size()) - 1; i >= 0; --i) {
         const TVemoLayerPtr layer = layers.At(i);
         if (!layer || !layer->IsVisible()) continue;
         const std::vector<const TVemoObject*>& list = perLayer[std::size_t(i)];
         const std::vector<DrawnObject>& places = drawn[std::size_t(i)];
-        for (std::size_t k = 0; k < list.size(); ++k)
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (places[k].right < left || places[k].left >= right) continue;
             for (int b = places[k].first; b <= places[k].last; ++b)
                 if (chosen[std::size_t(b)]) buckets[std::size_t(b)].push_back({list[k], i});
+        }
     }
     const RectF area = document.GetAreaRect();
     // One pixel wide at every zoom, whatever zoom the shared style last heard of.
     Pen frame = DrawStyle().GetFramePen();
     frame.width = float(1.0 / document.GetZoom());
+    const GraphicsPath ring = FrameRing(area, frame.width);
     const bool antiAliased = IsAntiAliased(document.GetSmoothing());
     const bool ownFiller = antiAliased;
-    const bool grid = document.TestViewFlags(TVemoDocumentInfo::ViewShowGrid);
+    const GridLines lines = document.TestViewFlags(TVemoDocumentInfo::ViewShowGrid)
+                                ? GridOf(document, width, height)
+                                : GridLines{};
     const std::uint32_t paper = DrawStyle().GetColour(dcCutOut) | 0xFF000000u;
+    const std::size_t stride = std::size_t(width);
+    std::atomic<bool> movable{ownFiller};
 
     std::vector<int> bands;
-    for (int b = 0; b < count; ++b)
+    for (int b = 0; b < grid.count; ++b)
         if (chosen[std::size_t(b)]) bands.push_back(b);
     PaintEach(int(bands.size()), [&](int n) {
         const int b = bands[std::size_t(n)];
-        const int top = b * kBandRows, bottom = std::min(height, top + kBandRows);
-        std::uint32_t* rows = main.Pixels() + std::size_t(top) * std::size_t(width);
+        const int top = grid.Top(b);
+        const int from = std::max(top, 0), to = std::min(height, top + kBandRows);
+        // Every band is painted whole, so that its shapes are cut where they
+        // always are: one that hangs over the window's top or bottom is
+        // painted aside and its rows in the window copied.
+        const bool inside = top >= 0 && top + kBandRows <= height;
+        thread_local std::vector<std::uint32_t> aside;
+        std::uint32_t* rows = nullptr;
+        const auto windowRow = [&](int y) { return main.Pixels() + std::size_t(y) * stride; };
+        if (inside) {
+            rows = windowRow(top);
+        } else {
+            aside.resize(std::size_t(kBandRows) * stride);
+            rows = aside.data();
+            for (int y = from; y < to; ++y)
+                std::copy(windowRow(y) + left, windowRow(y) + right,
+                          rows + std::size_t(y - top) * stride + left);
+        }
         if (clearRows) {
-            std::fill(rows, rows + std::size_t(bottom - top) * std::size_t(width), paper);
-            if (grid) DrawGrid(document, main, top, bottom);
+            for (int y = 0; y < kBandRows; ++y)
+                std::fill(rows + std::size_t(y) * stride + left, rows + std::size_t(y) * stride + right,
+                          paper);
+            WriteGrid(lines, rows, width, top, from, to, left, right);
         }
-        QImage band(reinterpret_cast<uchar*>(rows), width, bottom - top, qsizetype(width) * 4,
-                    QImage::Format_RGB32);
-        QPainter painter(&band);
-        painter.setWorldTransform(view * QTransform::fromTranslate(0, -top));
-        TQtGraphics exact(painter);
-        TScreenGraphics screen(painter, rows, width, bottom - top);
-        TQtGraphics& graphics = ownFiller ? screen : exact;
-        graphics.StrokeRect(area, frame);
-        painter.setRenderHint(QPainter::Antialiasing, antiAliased);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        const std::vector<Placed>& list = buckets[std::size_t(b)];
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            // Memory, not arithmetic, bounds the redraw of a large board:
-            // the objects ahead are fetched while this one is drawn.
-            if (k + kPrefetchAhead < list.size()) list[k + kPrefetchAhead].object->PrefetchForDrawing(0);
-            if (k + kPrefetchAhead / 2 < list.size())
-                list[k + kPrefetchAhead / 2].object->PrefetchForDrawing(1);
-            list[k].object->DrawFill(&graphics, list[k].layer);
+        {
+            QImage band(reinterpret_cast<uchar*>(rows), width, kBandRows, qsizetype(width) * 4,
+                        QImage::Format_RGB32);
+            QPainter painter(&band);
+            if (left > 0 || right < width) painter.setClipRect(QRect(left, 0, right - left, kBandRows));
+            painter.setWorldTransform(view * QTransform::fromTranslate(0, -top));
+            TQtGraphics exact(painter);
+            TScreenGraphics screen(painter, rows, width, kBandRows);
+            screen.SetColumns(left, right);
+            // The frame is drawn crisp, before smoothing is turned on.
+            if (ownFiller)
+                screen.FillPath(ring, frame.colour);
+            else
+                exact.StrokeRect(area, frame);
+            painter.setRenderHint(QPainter::Antialiasing, antiAliased);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            TQtGraphics& graphics = ownFiller ? screen : exact;
+            const std::vector<Placed>& list = buckets[std::size_t(b)];
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                // Memory, not arithmetic, bounds the redraw of a large board:
+                // the objects ahead are fetched while this one is drawn.
+                if (k + kPrefetchAhead < list.size()) list[k + kPrefetchAhead].object->PrefetchForDrawing(0);
+                if (k + kPrefetchAhead / 2 < list.size())
+                    list[k + kPrefetchAhead / 2].object->PrefetchForDrawing(1);
+                list[k].object->DrawFill(&graphics, list[k].layer);
+            }
+            if (!screen.PaintedMovably()) movable = false;
         }
+        if (!inside)
+            for (int y = from; y < to; ++y)
+                std::copy(rows + std::size_t(y - top) * stride + left,
+                          rows + std::size_t(y - top) * stride + right, windowRow(y) + left);
     });
+    return movable;
 }
 
 // Whether a shown layer draws hairlines: Qt places their pixels by clipping them
@@ -461,16 +569,20 @@ bool ShowsHairlines(const TVemoLayerList& layers) {
 
 struct TDrawnPicture {
     bool valid = false;
+    // Painted movably throughout (see PaintBands).
+    bool movable = false;
     Scene scene;
+    GridLines grid;
     std::vector<std::vector<DrawnObject>> layers;
 };
 
 namespace {
 
 // The whole main bitmap. When it was painted band by band and shown is given,
-// shown receives what the picture shows; true then.
+// shown receives what the picture shows and movable whether it came out
+// movable; true then.
 bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* background, Fidelity fidelity,
-                std::vector<std::vector<DrawnObject>>* shown) {
+                std::vector<std::vector<DrawnObject>>* shown, bool* movable = nullptr) {
     QImage* device = main.PaintDevice();
     if (!device) return false;
     main.Fill(DrawStyle().GetColour(dcCutOut));
@@ -491,11 +603,13 @@ bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
     std::vector<std::vector<const TVemoObject*>> perLayer(layerCount);
 
     if (fidelity == Fidelity::Screen && !ShowsHairlines(layers)) {
-        const std::vector<char> every(std::size_t(BandCount(main.Height())), 1);
+        const BandMap map(view, main.Width(), main.Height());
+        const std::vector<char> every(std::size_t(map.Bands().count), 1);
         std::vector<std::vector<DrawnObject>> described(layerCount);
-        Collect(document.GetRoot(), BandMap(view, main.Width(), main.Height()), perLayer, described);
-        PaintBands(document, main, perLayer, described, every, false);
+        Collect(document.GetRoot(), map, perLayer, described);
+        const bool moves = PaintBands(document, main, perLayer, described, every, false, 0, main.Width());
         if (shown) *shown = std::move(described);
+        if (movable) *movable = moves;
         return true;
     }
     CollectByLayer(document.GetRoot(), perLayer);
@@ -555,33 +669,145 @@ void RenderMain(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
     PaintWhole(document, main, background, fidelity, nullptr);
 }
 
-bool RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImage* background,
-                     TDrawnPicture& drawn) {
+namespace {
+
+// Whether now is the scene of before with the view moved by whole pixels,
+// (sx, sy), less than the picture's size.
+bool MovedByWholePixels(const Scene& before, const Scene& now, int& sx, int& sy) {
+    const QTransform &a = before.view, &b = now.view;
+    if (a.m11() != b.m11() || a.m12() != b.m12() || a.m21() != b.m21() || a.m22() != b.m22() ||
+        a.type() > QTransform::TxShear || b.type() > QTransform::TxShear)
+        return false;
+    // Both offsets come from single precision: their difference is exact.
+    const double dx = b.dx() - a.dx(), dy = b.dy() - a.dy();
+    if (!(std::fabs(dx) < now.width) || !(std::fabs(dy) < now.height) || dx != std::trunc(dx) ||
+        dy != std::trunc(dy))
+        return false;
+    Scene moved = before;
+    moved.view = b;
+    if (!(moved == now)) return false;
+    sx = int(dx);
+    sy = int(dy);
+    return true;
+}
+
+// Whether the grid lines of a picture moved by (sx, sy) are those of now
+// wherever the moved picture covers the window.
+bool GridMoved(const GridLines& before, const GridLines& now, int sx, int sy, int width, int height) {
+    if (before.lines != now.lines) return false;
+    const auto same = [](const std::vector<int>& was, const std::vector<int>& is, int shift, int size) {
+        const int from = std::max(0, shift), to = std::min(size, size + shift);
+        std::vector<int> a, b;
+        for (const int v : was)
+            if (v + shift >= from && v + shift < to) a.push_back(v + shift);
+        for (const int v : is)
+            if (v >= from && v < to) b.push_back(v);
+        return a == b;
+    };
+    return same(before.columns, now.columns, sx, width) && same(before.rows, now.rows, sy, height);
+}
+
+// Moves the pixels of a bitmap by (sx, sy); what comes into view is left as it was.
+void MovePixels(TDIBitmap& bitmap, int sx, int sy) {
+    std::uint32_t* pixels = bitmap.Pixels();
+    const int width = bitmap.Width(), height = bitmap.Height();
+    const std::size_t stride = std::size_t(width);
+    const std::size_t count = std::size_t(width - std::abs(sx));
+    const auto move = [&](int y) {
+        std::memmove(pixels + std::size_t(y) * stride + std::max(sx, 0),
+                     pixels + std::size_t(y - sy) * stride + std::max(-sx, 0), count * sizeof(std::uint32_t));
+    };
+    if (sy >= 0)
+        for (int y = height - 1; y >= sy; --y) move(y);
+    else
+        for (int y = 0; y < height + sy; ++y) move(y);
+}
+
+// The objects of the document under the present view, listed as PaintBands wants them.
+struct Listing {
+    std::vector<std::vector<const TVemoObject*>> perLayer;
+    std::vector<std::vector<DrawnObject>> drawn;
+};
+
+Listing ListObjects(const TVemoDocument& document, const TDIBitmap& main, const QTransform& view,
+                    const TDrawnPicture& before) {
+    const std::size_t layerCount = std::size_t(std::max(document.GetLayerList().Count(), 0));
+    Listing listing;
+    listing.perLayer.resize(layerCount);
+    listing.drawn.resize(layerCount);
+    for (std::size_t i = 0; i < layerCount && i < before.layers.size(); ++i) {
+        // About as many as last time.
+        listing.perLayer[i].reserve(before.layers[i].size() + 64);
+        listing.drawn[i].reserve(before.layers[i].size() + 64);
+    }
+    Collect(document.GetRoot(), BandMap(view, main.Width(), main.Height()), listing.perLayer, listing.drawn);
+    return listing;
+}
+
+GridLines GridShown(const TVemoDocument& document, const TDIBitmap& main) {
+    return document.TestViewFlags(TVemoDocumentInfo::ViewShowGrid)
+               ? GridOf(document, main.Width(), main.Height())
+               : GridLines{};
+}
+
+}  // namespace
+
+Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImage* background,
+                          TDrawnPicture& drawn, bool viewMoved) {
     const bool backgroundShown =
         background && !background->isNull() && document.TestViewFlags(TVemoDocumentInfo::ViewShowBackground);
     Scene scene = SceneOf(document, main, backgroundShown);
     const TVemoLayerList& layers = document.GetLayerList();
     // Only the pictures painted band by band can be painted again in part.
     const bool banded = main.PaintDevice() && !backgroundShown && !ShowsHairlines(layers);
+    GridLines grid = GridShown(document, main);
+    int sx = 0, sy = 0;
+    if (viewMoved && banded && drawn.valid && drawn.movable &&
+        MovedByWholePixels(drawn.scene, scene, sx, sy) &&
+        GridMoved(drawn.grid, grid, sx, sy, main.Width(), main.Height())) {
+        // The picture moves; the rows and columns it uncovers are painted.
+        const int width = main.Width(), height = main.Height();
+        MovePixels(main, sx, sy);
+        Listing listing = ListObjects(document, main, scene.view, drawn);
+        const BandGrid bands(scene.view, height);
+        const int rowsFrom = sy >= 0 ? 0 : height + sy, rowsTo = sy >= 0 ? sy : height;
+        std::vector<char> whole(std::size_t(bands.count), 0), across(std::size_t(bands.count), 0);
+        for (int b = 0; b < bands.count; ++b) {
+            const int top = bands.Top(b);
+            if (top < rowsTo && top + kBandRows > rowsFrom)
+                whole[std::size_t(b)] = 1;
+            else
+                across[std::size_t(b)] = sx != 0 ? 1 : 0;
+        }
+        const int columnsFrom = sx >= 0 ? 0 : width + sx, columnsTo = sx >= 0 ? sx : width;
+        bool movable = PaintBands(document, main, listing.perLayer, listing.drawn, whole, true, 0, width);
+        movable = PaintBands(document, main, listing.perLayer, listing.drawn, across, true, columnsFrom,
+                             columnsTo) &&
+                  movable;
+        if (movable) {
+            drawn.layers = std::move(listing.drawn);
+            drawn.scene = std::move(scene);
+            drawn.grid = std::move(grid);
+            return Repainted::Moved;
+        }
+        // Something came into view that only Qt draws: the picture is painted whole.
+    }
     if (!banded || !drawn.valid || !(drawn.scene == scene)) {
-        drawn.valid = PaintWhole(document, main, background, Fidelity::Screen, &drawn.layers) && banded;
+        drawn.valid =
+            PaintWhole(document, main, background, Fidelity::Screen, &drawn.layers, &drawn.movable) && banded;
         drawn.scene = std::move(scene);
-        return false;
+        drawn.grid = std::move(grid);
+        return Repainted::Whole;
     }
-    const std::size_t layerCount = std::size_t(std::max(layers.Count(), 0));
-    std::vector<std::vector<const TVemoObject*>> perLayer(layerCount);
-    std::vector<std::vector<DrawnObject>> now(layerCount);
-    for (std::size_t i = 0; i < layerCount; ++i) {
-        // About as many as last time.
-        perLayer[i].reserve(drawn.layers[i].size() + 64);
-        now[i].reserve(drawn.layers[i].size() + 64);
-    }
-    Collect(document.GetRoot(), BandMap(scene.view, main.Width(), main.Height()), perLayer, now);
-    std::vector<char> damaged(std::size_t(BandCount(main.Height())), 0);
-    for (std::size_t i = 0; i < now.size(); ++i) MarkChanged(drawn.layers[i], now[i], damaged);
-    PaintBands(document, main, perLayer, now, damaged, true);
-    drawn.layers = std::move(now);
-    return true;
+    Listing listing = ListObjects(document, main, scene.view, drawn);
+    std::vector<char> damaged(std::size_t(BandGrid(scene.view, main.Height()).count), 0);
+    for (std::size_t i = 0; i < listing.drawn.size(); ++i)
+        MarkChanged(drawn.layers[i], listing.drawn[i], damaged);
+    drawn.movable =
+        PaintBands(document, main, listing.perLayer, listing.drawn, damaged, true, 0, main.Width()) &&
+        drawn.movable;
+    drawn.layers = std::move(listing.drawn);
+    return Repainted::Bands;
 }
 
 void RenderOverlay(const TVemoDocument& document, const TDIBitmap& main, TDIBitmap& overlay) {
@@ -600,20 +826,36 @@ void RenderOverlay(const TVemoDocument& document, const TDIBitmap& main, TDIBitm
 
 void LivePan(const TDIBitmap& main, TDIBitmap& overlay, double zoom, double dragX, double dragY) {
     overlay.Fill(kPanGapColour);
-    const double sx = std::trunc(zoom * dragX), sy = std::trunc(zoom * dragY);
+    const double sx = std::round(zoom * dragX), sy = std::round(zoom * dragY);
     // A shift beyond the picture leaves only the gap colour.
     const double limit = double(TDIBitmap::kMaxSide) * 2.0;
     if (!(std::fabs(sx) < limit) || !(std::fabs(sy) < limit)) return;
     overlay.CopyFrom(int(sx), int(sy), main);
 }
 
+namespace {
+
+// Whether RenderMainAgain would only move the picture of drawn to the document's present view.
+bool Movable(const TVemoDocument& document, const TDIBitmap& main, const QImage& background,
+             const TDrawnPicture& drawn) {
+    if (!drawn.valid || !drawn.movable) return false;
+    const bool backgroundShown =
+        !background.isNull() && document.TestViewFlags(TVemoDocumentInfo::ViewShowBackground);
+    int sx = 0, sy = 0;
+    return MovedByWholePixels(drawn.scene, SceneOf(document, main, backgroundShown), sx, sy) &&
+           GridMoved(drawn.grid, GridShown(document, main), sx, sy, main.Width(), main.Height());
+}
+
+}  // namespace
+
 TRedrawRequests::Work TRedrawRequests::Take() {
-    const Work work = all_       ? Work::All
-                      : objects_ ? Work::Objects
-                      : overlay_ ? Work::Overlay
-                      : blit_    ? Work::Blit
-                                 : Work::None;
-    all_ = objects_ = overlay_ = blit_ = false;
+    const Work work = all_ || (objects_ && view_) ? Work::All
+                      : objects_                  ? Work::Objects
+                      : view_                     ? Work::View
+                      : overlay_                  ? Work::Overlay
+                      : blit_                     ? Work::Blit
+                                                  : Work::None;
+    all_ = objects_ = view_ = overlay_ = blit_ = false;
     return work;
 }
 
@@ -642,12 +884,16 @@ TRenderView::Step TRenderView::Idle(const TVemoDocument& document, const Present
     const TRedrawRequests::Work work = requests_.Take();
     switch (work) {
         case TRedrawRequests::Work::Objects:
+        case TRedrawRequests::Work::View:
         case TRedrawRequests::Work::All: {
             const QTransform view = ToQTransform(document.GetViewMatrix());
             const bool viewMoved = mainView_ && *mainView_ != view;
             const bool previewShown = previewView_ && *previewView_ == view;
-            if (viewMoved && !previewShown && lastMainTime_ > previewBudget_ && main_.PaintDevice() &&
-                overlay_.PaintDevice()) {
+            // A picture that only moves is ready as soon as a preview would be.
+            const bool moves =
+                work == TRedrawRequests::Work::View && Movable(document, main_, background_, *drawn_);
+            if (viewMoved && !previewShown && !moves && lastMainTime_ > previewBudget_ &&
+                main_.PaintDevice() && overlay_.PaintDevice()) {
                 // The old picture moved to the new view, drawn at once; the exact
                 // one follows when no newer view change has arrived meanwhile.
                 overlay_.Fill(kPanGapColour);
@@ -665,17 +911,20 @@ TRenderView::Step TRenderView::Idle(const TVemoDocument& document, const Present
             // object looks like: the picture is painted whole.
             if (work == TRedrawRequests::Work::All) drawn_->valid = false;
             const auto start = std::chrono::steady_clock::now();
-            const bool inBands =
-                RenderMainAgain(document, main_, background_.isNull() ? nullptr : &background_, *drawn_);
+            const Repainted repainted =
+                RenderMainAgain(document, main_, background_.isNull() ? nullptr : &background_, *drawn_,
+                                work == TRedrawRequests::Work::View);
             // Only a whole redraw tells how long the next one will take.
-            if (!inBands)
+            if (repainted == Repainted::Whole)
                 lastMainTime_ = std::chrono::duration_cast<std::chrono::microseconds>(
                     std::chrono::steady_clock::now() - start);
             mainView_ = view;
             previewView_.reset();
             RenderOverlay(document, main_, overlay_);
             if (present) present(overlay_);
-            return inBands ? Step::Bands : Step::All;
+            return repainted == Repainted::Bands   ? Step::Bands
+                   : repainted == Repainted::Moved ? Step::Moved
+                                                   : Step::All;
         }
         case TRedrawRequests::Work::Overlay:
             RenderOverlay(document, main_, overlay_);

@@ -53,38 +53,46 @@ enum class Fidelity { Screen, Exact };
 // layer 0 lies on top.
 void RenderMain(const TVemoDocument& document, TDIBitmap& main, const QImage* background = nullptr,
                 Fidelity fidelity = Fidelity::Screen);
+// How RenderMainAgain brought the main bitmap up to date.
+enum class Repainted { Whole, Bands, Moved };
 // RenderMain that also notes in drawn what the picture shows. When drawn
 // already describes main and only objects were added, removed or replaced
 // since (none changed in place), only the bands those objects touch are
-// painted again, and true is answered; a picture that hangs on anything else
+// painted again (Bands). When only the view moved (viewMoved), by whole
+// pixels, the picture is moved and what came into view is painted (Moved),
+// the same pixels as a whole redraw. A picture that hangs on anything else
 // that changed (view, layers, style, background, wire-frame layers) is painted
-// whole, and false is answered.
-bool RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImage* background,
-                     TDrawnPicture& drawn);
+// whole (Whole).
+Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImage* background,
+                          TDrawnPicture& drawn, bool viewMoved = false);
 // The overlay becomes a copy of main with the selection feedback drawn on it.
 void RenderOverlay(const TVemoDocument& document, const TDIBitmap& main, TDIBitmap& overlay);
-// The picture while the view is dragged: main shifted by trunc(zoom x drag) pixels
-// into the overlay, the uncovered part white.
+// The picture while the view is dragged: main shifted by round(zoom x drag)
+// pixels, as the view will move at the release, into the overlay, the
+// uncovered part white.
 void LivePan(const TDIBitmap& main, TDIBitmap& overlay, double zoom, double dragX, double dragY);
 
 // The three redraw requests.
 class TRedrawRequests {
 public:
-    enum class Work { None, Blit, Overlay, Objects, All };
+    enum class Work { None, Blit, Overlay, View, Objects, All };
 
     void Invalidate() { all_ = true; }
+    // Only the view moved: nothing in the document changed.
+    void InvalidateView() { view_ = true; }
     // Objects were only added, removed or replaced by new ones: none of those
     // still in the document changed.
     void InvalidateObjects() { objects_ = true; }
     void InvalidateOverlay() { overlay_ = true; }
     void InvalidateWindow() { blit_ = true; }
-    bool Pending() const { return all_ || objects_ || overlay_ || blit_; }
+    bool Pending() const { return all_ || objects_ || view_ || overlay_ || blit_; }
     // The work that serves every request made since the last call; clears them.
     Work Take();
 
 private:
     bool all_ = false;
     bool objects_ = false;
+    bool view_ = false;
     bool overlay_ = false;
     bool blit_ = false;
 };
@@ -114,7 +122,8 @@ public:
     // and scaled to the new view first, the full redraw stays requested, and
     // Preview is answered. Otherwise what was done.
     // Bands: only the bands of the objects an edit added or removed were painted again.
-    enum class Step { None, Blit, Overlay, Bands, All, Preview };
+    // Moved: the picture moved with the view and only what came into view was painted.
+    enum class Step { None, Blit, Overlay, Bands, Moved, All, Preview };
     Step Idle(const TVemoDocument& document, const Present& present);
     // Shows the main bitmap shifted by a drag of (dx, dy) document units at once.
     void LivePan(const TVemoDocument& document, double dx, double dy, const Present& present);

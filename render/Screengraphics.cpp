@@ -154,20 +154,134 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t premultiplied, std::
 }  // namespace
 
 TScreenGraphics::TScreenGraphics(QPainter& painter, std::uint32_t* pixels, int width, int height)
-    : TQtGraphics(painter), pixels_(pixels), width_(width), height_(height) {
+    : TQtGraphics(painter),
+      painter_(painter),
+      pixels_(pixels),
+      width_(width),
+      height_(height),
+      clipRight_(width) {
     const QTransform t = painter.worldTransform();
     m11_ = t.m11();
     m12_ = t.m12();
     m21_ = t.m21();
     m22_ = t.m22();
-    dx_ = t.dx();
-    dy_ = t.dy();
-    affine_ = t.type() <= QTransform::TxShear;
+    ox_ = std::floor(t.dx());
+    oy_ = std::floor(t.dy());
+    fx_ = t.dx() - ox_;
+    fy_ = t.dy() - oy_;
+    affine_ = t.type() <= QTransform::TxShear && std::isfinite(ox_) && std::isfinite(oy_) &&
+              std::fabs(ox_) < kFarOffset && std::fabs(oy_) < kFarOffset;
+}
+
+void TScreenGraphics::SetColumns(int left, int right) {
+    clipLeft_ = std::clamp(left, 0, width_);
+    clipRight_ = std::clamp(right, clipLeft_, width_);
+}
+
+void TScreenGraphics::StrokePath(const GraphicsPath& path, const Pen& pen) {
+    movable_ = false;
+    TQtGraphics::StrokePath(path, pen);
+}
+void TScreenGraphics::FillRect(RectF rect, Argb colour) {
+    movable_ = false;
+    TQtGraphics::FillRect(rect, colour);
+}
+void TScreenGraphics::StrokeRect(RectF rect, const Pen& pen) {
+    movable_ = false;
+    TQtGraphics::StrokeRect(rect, pen);
+}
+void TScreenGraphics::StrokeEllipse(RectF rect, const Pen& pen) {
+    movable_ = false;
+    TQtGraphics::StrokeEllipse(rect, pen);
+}
+void TScreenGraphics::DrawLine(PointF a, PointF b, const Pen& pen) {
+    movable_ = false;
+    TQtGraphics::DrawLine(a, b, pen);
+}
+void TScreenGraphics::DrawText(const std::u16string& text, const TVemoFont& font, const Matrix& placement,
+                               const GraphicsPath& outline, Argb colour) {
+    movable_ = false;
+    TQtGraphics::DrawText(text, font, placement, outline, colour);
+}
+
+TScreenGraphics::Placed TScreenGraphics::Map(PointF p) const {
+    return {std::nearbyint((m11_ * p.x + m21_ * p.y + fx_) * kPlacement) / kPlacement + ox_,
+            std::nearbyint((m12_ * p.x + m22_ * p.y + fy_) * kPlacement) / kPlacement + oy_};
+}
+
+void TScreenGraphics::FillMappedByQt(const GraphicsPath& path, Argb colour) {
+    QPainterPath out;
+    out.setFillRule(path.GetFillMode() == geom::FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    const auto& pts = path.Points();
+    const auto& types = path.Types();
+    const std::size_t n = pts.size();
+    const auto at = [&](std::size_t i) {
+        const Placed d = Map(pts[i]);
+        return QPointF(d.x, d.y);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t kind = types[i] & geom::PointTypeMask;
+        std::size_t last = i;
+        if (kind == geom::PointStart) {
+            out.moveTo(at(i));
+        } else if (kind == geom::PointBezier && i + 2 < n) {
+            out.cubicTo(at(i), at(i + 1), at(i + 2));
+            last = i + 2;
+        } else {
+            out.lineTo(at(i));
+        }
+        if (types[last] & geom::PointCloseMark) out.closeSubpath();
+        i = last;
+    }
+    const QBrush brush(QColor::fromRgba(colour));
+    const QRectF box = out.controlPointRect();
+    const double reachLeft = std::floor(box.left()) - 2.0, reachRight = std::ceil(box.right()) + 2.0;
+    if (reachLeft >= clipLeft_ && reachRight <= clipRight_) {
+        painter_.save();
+        painter_.setWorldTransform(QTransform());
+        painter_.fillPath(out, brush);
+        painter_.restore();
+        return;
+    }
+    if (!(reachRight - reachLeft <= kWidestAside)) {
+        movable_ = false;
+        painter_.save();
+        painter_.setWorldTransform(QTransform());
+        painter_.fillPath(out, brush);
+        painter_.restore();
+        return;
+    }
+    // Qt cuts a shape at the device's sides a little differently from one it
+    // fills whole: the shape is filled whole, aside, over a copy of the
+    // device's pixels, and the columns painted are copied back.
+    const int left = int(reachLeft), columns = int(reachRight - reachLeft);
+    const int from = std::max(left, clipLeft_), to = std::min(left + columns, clipRight_);
+    if (from >= to) return;
+    thread_local std::vector<std::uint32_t> aside;
+    aside.resize(std::size_t(columns) * std::size_t(height_));
+    const std::size_t count = std::size_t(to - from);
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(pixels_ + std::size_t(y) * std::size_t(width_) + std::size_t(from), count,
+                    aside.data() + std::size_t(y) * std::size_t(columns) + std::size_t(from - left));
+    {
+        QImage image(reinterpret_cast<uchar*>(aside.data()), columns, height_, qsizetype(columns) * 4,
+                     QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setRenderHints(painter_.renderHints());
+        out.translate(-double(left), 0.0);
+        painter.fillPath(out, brush);
+    }
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(aside.data() + std::size_t(y) * std::size_t(columns) + std::size_t(from - left), count,
+                    pixels_ + std::size_t(y) * std::size_t(width_) + std::size_t(from));
 }
 
 void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
     if (path.IsEmpty() || !pixels_ || !affine_ || (colour >> 24) == 0) {
-        if (!path.IsEmpty() && (colour >> 24) != 0) TQtGraphics::FillPath(path, colour);
+        if (!path.IsEmpty() && (colour >> 24) != 0) {
+            movable_ = false;
+            TQtGraphics::FillPath(path, colour);
+        }
         return;
     }
     // The figures in device pixels, curves as lines, each closed.
@@ -178,7 +292,8 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
     const auto& types = path.Types();
     const std::size_t n = pts.size();
     const auto map = [this](PointF p) {
-        return DPoint{m11_ * p.x + m21_ * p.y + dx_, m12_ * p.x + m22_ * p.y + dy_};
+        const Placed d = Map(p);
+        return DPoint{d.x, d.y};
     };
     double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
     double leastStep = kLeastStep;
@@ -237,24 +352,26 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
         flatten();
     }
     if (!(maxX - minX < 1e7) || !(maxY - minY < 1e7)) {  // not finite, or beyond any window
+        movable_ = false;
         TQtGraphics::FillPath(path, colour);
         return;
     }
-    if (maxX <= 0.0 || maxY <= 0.0 || minX >= width_ || minY >= height_) return;
+    if (maxX <= clipLeft_ || maxY <= 0.0 || minX >= clipRight_ || minY >= height_) return;
     // A shape within one pixel each way is worked over whole so that it keeps
-    // its one visible pixel whichever band it falls in; others are cut to the device.
+    // its one visible pixel whichever band it falls in; others are cut to the
+    // device's rows, never to its columns, so that a shape comes out the same
+    // however far across the device it lies.
     const bool tiny = maxX - minX <= 1.0 && maxY - minY <= 1.0;
-    int left = int(std::floor(minX)), top = int(std::floor(minY));
+    const int left = int(std::floor(minX));
+    int top = int(std::floor(minY));
     int right = int(std::ceil(maxX)), bottom = int(std::ceil(maxY));
     if (right == left) ++right;
     if (bottom == top) ++bottom;
     if (!tiny) {
-        left = std::max(left, 0);
         top = std::max(top, 0);
-        right = std::min(right, width_);
         bottom = std::min(bottom, height_);
         if (double(right - left) * double(bottom - top) > kLargestOwnFill) {
-            TQtGraphics::FillPath(path, colour);
+            FillMappedByQt(path, colour);
             return;
         }
     }
@@ -272,7 +389,7 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
     const Cells cells{store.data(), stride, rows, scratch.lo.data(), scratch.hi.data()};
     // The window's rows under the shape are fetched while its edges are summed.
     for (int y = std::max(0, -top); y < rows && top + y < height_; ++y)
-        __builtin_prefetch(pixels_ + std::size_t(top + y) * std::size_t(width_) + std::max(left, 0));
+        __builtin_prefetch(pixels_ + std::size_t(top + y) * std::size_t(width_) + std::max(left, clipLeft_));
     starts.push_back(points.size());
     for (std::size_t f = 0; f + 1 < starts.size(); ++f) {
         const std::size_t begin = starts[f], end = starts[f + 1];
@@ -306,8 +423,8 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
     };
     const auto blendRow = [&](float* row, int y) {
         std::uint32_t* out = pixels_ + std::size_t(top + y) * std::size_t(width_) + left;
-        const int x0 = std::max(cells.lo[y], -left),
-                  x1 = std::min(std::min(cells.hi[y] + 1, columns), width_ - left);
+        const int x0 = std::max(cells.lo[y], clipLeft_ - left),
+                  x1 = std::min(std::min(cells.hi[y] + 1, columns), clipRight_ - left);
         for (int x = x0; x < x1; ++x) put(out[x], row[x]);
     };
     const auto clearRow = [&](float* row, int y) {
@@ -324,20 +441,26 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
         return c;
     };
     if (!tiny) {
-        // Cut to the window: every row and column of the shape is on it. Sum,
-        // blend and clear in one pass.
+        // Every row of the shape is on the device. Sum, blend the columns
+        // painted and clear, in one pass.
+        const int from = clipLeft_ - left, to = clipRight_ - left;
         for (int y = 0; y < rows; ++y) {
             if (cells.hi[y] < 0) continue;
             float* row = cells.data + std::size_t(y) * std::size_t(stride);
             std::uint32_t* out = pixels_ + std::size_t(top + y) * std::size_t(width_) + left;
             float sum = 0.0f;
             const int end = std::min(cells.hi[y] + 1, columns);
-            for (int x = cells.lo[y]; x < end; ++x) {
+            int x = cells.lo[y];
+            for (const int stop = std::min(from, end); x < stop; ++x) {
+                sum += row[x];
+                row[x] = 0.0f;
+            }
+            for (const int stop = std::min(to, end); x < stop; ++x) {
                 sum += row[x];
                 row[x] = 0.0f;
                 put(out[x], coverageOf(sum));
             }
-            for (int x = end; x <= cells.hi[y]; ++x) row[x] = 0.0f;
+            for (; x <= cells.hi[y]; ++x) row[x] = 0.0f;
         }
         return;
     }

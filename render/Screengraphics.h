@@ -24,12 +24,47 @@ public:
     // painter's world transform is read once, here.
     TScreenGraphics(QPainter& painter, std::uint32_t* pixels, int width, int height);
 
+    // Only the columns left ... right - 1 are painted (the painter's clip
+    // should match for the shapes handed to Qt).
+    void SetColumns(int left, int right);
+
+    // Points are placed on a 1/1024 pixel grid tied to the whole pixels of the
+    // transform's offset, and shapes are never cut at the device's sides: a
+    // device whose offset differs by whole pixels gets the same pixels, moved.
+    // Whether everything drawn so far kept to that (anything but FillPath,
+    // or a transform that is not affine, is drawn by Qt alone).
+    bool PaintedMovably() const { return movable_; }
+
     void FillPath(const GraphicsPath& path, Argb colour) override;
+    void StrokePath(const GraphicsPath& path, const Pen& pen) override;
+    void FillRect(RectF rect, Argb colour) override;
+    void StrokeRect(RectF rect, const Pen& pen) override;
+    void StrokeEllipse(RectF rect, const Pen& pen) override;
+    void DrawLine(PointF a, PointF b, const Pen& pen) override;
+    void DrawText(const std::u16string& text, const TVemoFont& font, const Matrix& placement,
+                  const GraphicsPath& outline, Argb colour) override;
 
 private:
+    // Device positions are multiples of 1 / kPlacement pixel.
+    static constexpr double kPlacement = 1024.0;
+    // Shapes wider than this that reach past the columns painted are cut there by Qt.
+    static constexpr double kWidestAside = 16384.0;
+    // Offsets beyond this many pixels are drawn by Qt alone.
+    static constexpr double kFarOffset = 1e9;
+    struct Placed {
+        double x, y;
+    };
+    Placed Map(PointF p) const;
+    // The path mapped as this filler maps it, filled by Qt with no transform.
+    void FillMappedByQt(const GraphicsPath& path, Argb colour);
+
+    QPainter& painter_;
     std::uint32_t* pixels_;
     int width_;
     int height_;
-    double m11_, m12_, m21_, m22_, dx_, dy_;
+    int clipLeft_ = 0, clipRight_;
+    // The transform, its offset split into whole pixels and a fraction.
+    double m11_, m12_, m21_, m22_, fx_, fy_, ox_, oy_;
     bool affine_;
+    bool movable_ = true;
 };

@@ -163,6 +163,11 @@ void TVemoEventContext::Invalidate() {
     ui_.ScheduleIdle();
 }
 
+void TVemoEventContext::InvalidateView() {
+    view_.Requests().InvalidateView();
+    ui_.ScheduleIdle();
+}
+
 void TVemoEventContext::InvalidateObjects() {
     view_.Requests().InvalidateObjects();
     ui_.ScheduleIdle();

@@ -74,6 +74,9 @@ public:
     // After objects were only added, removed or replaced by new ones: the
     // picture is painted again where they were and are.
     void InvalidateObjects();
+    // After the view only moved: a move by whole pixels keeps the picture and
+    // paints the part that came into view.
+    void InvalidateView();
     void InvalidateOverlay();
     void InvalidateWindow();
     // Zooms and pans so that the whole design area fills most of the window.

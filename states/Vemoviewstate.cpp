@@ -1,5 +1,7 @@
 #include "states/Vemoviewstate.h"
 
+#include <cmath>
+
 #include "model/Vemodocument.h"
 #include "model/Vemodrawstyle.h"
 #include "states/Vemoeventcontext.h"
@@ -43,8 +45,13 @@ TVemoEventState* TVemoViewState::MouseUp(TShiftState, PointF point) {
     // held has no anchor of this state.
     if (!dragging_) return this;
     dragging_ = false;
-    Document().Pan(double(point.x) - anchor_.x, double(point.y) - anchor_.y);
-    context_->Invalidate();
+    // By whole pixels, as the live picture moved: the window then only paints
+    // what the move brought into view.
+    TVemoDocument& doc = Document();
+    const double zoom = doc.GetZoom();
+    doc.Pan(std::round((double(point.x) - anchor_.x) * zoom) / zoom,
+            std::round((double(point.y) - anchor_.y) * zoom) / zoom);
+    context_->InvalidateView();
     return this;
 }
 

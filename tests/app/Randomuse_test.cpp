@@ -1,6 +1,6 @@
 // A seeded random user on the real editor window: tools, clicks, drags, keys,
 // menu commands, the panels, dialogs opened and answered, saves. After every
-// undo or redo the window must show what a fresh redraw of the document shows,
+// undo, redo and pan the window must show what a fresh redraw of the document shows,
 // and every saved file must read back as the document it was saved from. A
 // fault prints the seed and the events that led to it.
 //
@@ -186,7 +186,11 @@ private:
             QTest::mousePress(design_, Qt::LeftButton, mods, from);
             for (int i = 1; i <= 3; ++i) Move(from + (to - from) * i / 3, Qt::LeftButton, mods);
             QTest::mouseRelease(design_, Qt::LeftButton, mods, to);
-            if (pan) QTest::keyRelease(design_, Qt::Key_Space);
+            if (pan) {
+                QTest::keyRelease(design_, Qt::Key_Space);
+                // A pan moves the picture and paints only what came into view.
+                CheckPicture();
+            }
         } else if (kind < 56) {
             const QPoint at = Anywhere();
             what << "move " << at.x() << "," << at.y();

@@ -460,7 +460,74 @@ TEST(TRenderView, ObjectsThatCameAndWentRepaintTheirBandsExactly) {
     }
 }
 
-TEST(LivePan, ShiftsByTruncatedPixelsAndLeavesTheGapWhite) {
+// A pan by whole pixels moves the picture and paints only what came into
+// view; the pixels must be those of a whole redraw of the moved view, wherever
+// shapes, bands and grid lines fall. Anything else is painted whole.
+TEST(TRenderView, AViewMovedByWholePixelsKeepsItsPictureExactly) {
+    using Step = render::TRenderView::Step;
+    struct Grid {
+        const char* name;
+        std::int32_t flags;
+        double pitch;
+    };
+    const Grid grids[] = {
+        {"no grid", 0, 10.0},
+        {"dot grid", TVemoDocumentInfo::ViewShowGrid, 7.3},
+        {"line grid", TVemoDocumentInfo::ViewShowGrid | TVemoDocumentInfo::ViewLineGrid, 25.4}};
+    for (const Grid& grid : grids) {
+        SCOPED_TRACE(grid.name);
+        auto doc = GenerateBoard({700, 3, true});
+        doc->SetSmoothing(4);
+        doc->ClearViewFlags(TVemoDocumentInfo::ViewShowGrid | TVemoDocumentInfo::ViewLineGrid);
+        doc->SetViewFlags(grid.flags);
+        ASSERT_TRUE(doc->SetGrid(grid.pitch));
+        const int w = 430, h = 610;
+        doc->SetWindowSize(w, h);
+        const RectF area = doc->GetAreaRect();
+        doc->SetZoom(1.7 * std::min(w / double(area.width), h / double(area.height)));
+        doc->SetPan(-(area.x + area.width / 2.0) + 0.37, -(area.y + area.height / 2.0) - 0.61);
+        DrawStyle().SetZoom(float(doc->GetZoom()));
+
+        render::TRenderView view(w, h);
+        view.SetPreviewBudget(std::chrono::hours(1));
+        const auto present = [](const TDIBitmap&) {};
+        const auto unlikeAFreshRedraw = [&] {
+            TDIBitmap fresh(w, h);
+            render::RenderMain(*doc, fresh);
+            int differ = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) differ += view.Main().Pixel(x, y) != fresh.Pixel(x, y);
+            return differ;
+        };
+        ASSERT_EQ(view.Idle(*doc, present), Step::All);
+        EXPECT_EQ(unlikeAFreshRedraw(), 0) << "at first";
+        const auto pan = [&](double px, double py) {
+            doc->Pan(px / doc->GetZoom(), py / doc->GetZoom());
+            view.Requests().InvalidateView();
+            return view.Idle(*doc, present);
+        };
+        // Across band borders, by less than a band, both ways, one axis and both.
+        const std::pair<int, int> moves[] = {{150, 80}, {-37, 5}, {0, -130}, {3, 0}, {-200, -64}, {1, 1}};
+        for (const auto& [px, py] : moves) {
+            SCOPED_TRACE(std::to_string(px) + "," + std::to_string(py));
+            EXPECT_EQ(pan(px, py), Step::Moved);
+            EXPECT_EQ(unlikeAFreshRedraw(), 0);
+        }
+        EXPECT_EQ(pan(0.5, 0), Step::All) << "a move by half a pixel";
+        EXPECT_EQ(unlikeAFreshRedraw(), 0);
+        EXPECT_EQ(pan(-0.5, 0), Step::All);
+        EXPECT_EQ(pan(w + 5, 0), Step::All) << "a move beyond the window keeps nothing";
+        EXPECT_EQ(unlikeAFreshRedraw(), 0);
+        // Glyphs are Qt's: a text-output layer's picture is not moved.
+        doc->GetLayerList().Find("place_cmp")->SetTextOutput(true);
+        view.Requests().Invalidate();
+        EXPECT_EQ(view.Idle(*doc, present), Step::All);
+        EXPECT_EQ(pan(20, 20), Step::All) << "glyphs on the picture";
+        EXPECT_EQ(unlikeAFreshRedraw(), 0);
+    }
+}
+
+TEST(LivePan, ShiftsByRoundedPixelsAndLeavesTheGapWhite) {
     struct Row {
         const char* name;
         double zoom, dx, dy;
@@ -468,8 +535,9 @@ TEST(LivePan, ShiftsByTruncatedPixelsAndLeavesTheGapWhite) {
     };
     const Row rows[] = {
         {"right and up at zoom 2", 2.0, 3.7, -1.2, 7, -2},
-        {"fractions below one pixel", 4.0, 0.2, -0.24, 0, 0},
-        {"left and down", 0.5, -9.0, 5.0, -4, 2},
+        {"fractions below half a pixel", 4.0, 0.1, -0.12, 0, 0},
+        {"fractions above half a pixel", 4.0, 0.2, -0.24, 1, -1},
+        {"halves away from zero", 0.5, -9.0, 5.0, -5, 3},
         {"beyond the picture", 1.0, 500.0, 0.0, 500, 0},
     };
     TDIBitmap main(30, 20);
