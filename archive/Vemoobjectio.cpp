@@ -720,8 +720,8 @@ bool LoadContainerKeeping(TVemo_iarchive& in, TVemoContainer& container) {
         at = end;
     }
     std::vector<std::unique_ptr<TVemoObject>> present = container.ReleaseChildren();
-    TObjectPool pool;
-    std::size_t keepFront = 0, keepBack = 0;
+    // Per child record of the data, the present child kept for it.
+    std::vector<std::unique_ptr<TVemoObject>> kept(ends.size());
     if (walked) {
         std::unordered_set<const TVemoLayer*> firstOfName;
         if (const TVemoLayerList* list = in.BindingList()) {
@@ -735,49 +735,86 @@ bool LoadContainerKeeping(TVemo_iarchive& in, TVemoContainer& container) {
             const std::size_t from = i == 0 ? first : ends[i - 1];
             return bytes.substr(from, ends[i] - from);
         };
-        // Each child is written, compared and, when kept, set as reading
-        // would set it, one child at a time: on a large board a child has
-        // left the cache by the time a second pass over all of them comes
-        // back to it. A record never depends on the records written before it,
-        // and the kept children's layers stay as they are until the reader
-        // commits its new layers at the very end, so doing this before the
-        // children between are read gives the same objects.
-        std::string own;
+        // The present children's records, each written when first compared.
+        std::string own, written;
         TVemo_oarchive out(own);
-        std::vector<const TVemoObject*> pending;
-        std::vector<TVemoObject*> settle;
-        const auto keep = [&](std::size_t mine, std::size_t theirs) {
-            own.resize(kArchiveHeaderSize);
-            WriteObject(out, *present[mine]);
-            if (std::string_view(own).substr(kArchiveHeaderSize) != dataRecord(theirs) ||
-                !ReadsBackAsItself(*present[mine], firstOfName, pending))
-                return false;
-            KeepAsRead(*present[mine], settle);
-            return true;
+        std::vector<std::pair<std::size_t, std::size_t>> spans(present.size(), {0, std::string::npos});
+        const auto ownRecord = [&](std::size_t mine) {
+            std::pair<std::size_t, std::size_t>& span = spans[mine];
+            if (span.second == std::string::npos) {
+                own.resize(kArchiveHeaderSize);
+                WriteObject(out, *present[mine]);
+                span = {written.size(), own.size() - kArchiveHeaderSize};
+                written.append(own, kArchiveHeaderSize);
+            }
+            return std::string_view(written).substr(span.first, span.second);
         };
+        std::vector<const TVemoObject*> pending;
+        const auto same = [&](std::size_t mine, std::size_t theirs) {
+            return ownRecord(mine) == dataRecord(theirs) &&
+                   ReadsBackAsItself(*present[mine], firstOfName, pending);
+        };
+        // The two lists are walked side by side. A child equal to its record
+        // is kept as it is; past a difference the walk looks a few records
+        // ahead on either side, so that children added or removed anywhere
+        // cost only themselves. A record never depends on the records written
+        // before it, and the kept children's layers stay as they are until
+        // the reader commits its new layers at the very end, so keeping them
+        // before the records between are read gives the same objects.
+        constexpr std::size_t kLookAhead = 8;
+        std::vector<TVemoObject*> settle;
         const std::size_t n = present.size(), m = ends.size();
-        while (keepFront < std::min(n, m) && keep(keepFront, keepFront)) ++keepFront;
-        while (keepFront + keepBack < std::min(n, m) && keep(n - 1 - keepBack, m - 1 - keepBack)) ++keepBack;
+        std::size_t mine = 0, theirs = 0;
+        while (mine < n && theirs < m) {
+            if (!same(mine, theirs)) {
+                std::size_t skip = 0;
+                bool recordsCame = false;
+                for (std::size_t d = 1; d <= kLookAhead && skip == 0; ++d) {
+                    if (theirs + d < m && same(mine, theirs + d)) {
+                        skip = d;
+                        recordsCame = true;
+                    } else if (mine + d < n && same(mine + d, theirs)) {
+                        skip = d;
+                    }
+                }
+                if (skip == 0) {
+                    // Changed in place: read anew, the child offered below.
+                    ++mine;
+                    ++theirs;
+                    continue;
+                }
+                (recordsCame ? theirs : mine) += skip;
+            }
+            KeepAsRead(*present[mine], settle);
+            kept[theirs] = std::move(present[mine]);
+            ++mine;
+            ++theirs;
+        }
     }
-    // Those in between are offered to the reader.
-    std::vector<std::unique_ptr<TVemoObject>> middle;
-    for (std::size_t i = keepFront; i + keepBack < present.size(); ++i)
-        middle.push_back(std::move(present[i]));
-    pool.Offer(std::move(middle));
+    // The children not kept are offered to the reader.
+    std::vector<std::unique_ptr<TVemoObject>> rest;
+    for (auto& child : present)
+        if (child) rest.push_back(std::move(child));
+    TObjectPool pool;
+    pool.Offer(std::move(rest));
     TObjectPool* outerPool = in.Pool();
     in.SetPool(&pool);
     bool ok = true;
     std::vector<std::unique_ptr<TVemoObject>> read;
     if (walked) {
-        ok = in.Skip((keepFront == 0 ? first : ends[keepFront - 1]) - in.Position());
-        for (std::size_t i = keepFront; ok && i + keepBack < ends.size(); ++i) {
+        for (std::size_t i = 0; ok && i < ends.size(); ++i) {
+            if (kept[i]) continue;
+            ok = in.Skip((i == 0 ? first : ends[i - 1]) - in.Position());
+            if (!ok) break;
             std::unique_ptr<TVemoObject> child = ReadObject(in);
             if (!child)
                 ok = false;
             else
-                read.push_back(std::move(child));
+                kept[i] = std::move(child);
         }
         if (ok && !ends.empty()) ok = in.Skip(ends.back() - in.Position());
+        for (auto& child : kept)
+            if (child) read.push_back(std::move(child));
     } else {
         // Data this walk cannot follow is read as ever, child by child.
         for (std::int32_t i = 0; i < count; ++i) {
@@ -788,10 +825,7 @@ bool LoadContainerKeeping(TVemo_iarchive& in, TVemoContainer& container) {
     }
     in.SetPool(outerPool);
     in.LeaveContainer();
-    for (std::size_t i = 0; i < keepFront; ++i) container.AddChild(std::move(present[i]));
     for (auto& child : read) container.AddChild(std::move(child));
-    for (std::size_t i = present.size() - keepBack; i < present.size(); ++i)
-        container.AddChild(std::move(present[i]));
     return ok && in.IsGood();
 }
 

@@ -608,3 +608,52 @@ TEST(VemoHistory, UndoAndRedoRestoreRecordedStatesOverUnrecordedChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Undo and redo take over every object the step did not touch, wherever the
+// objects it removed, added and moved lie in the drawing order: only those
+// removed or added are read anew, and equal twins keep their places.
+TEST(VemoHistory, UndoTakesOverEveryObjectAStepDidNotTouch) {
+    TEditedDocument edited(std::make_unique<TVemoDocument>());
+    TVemoDocument& doc = edited.Document();
+    TVemoPart& root = doc.GetRoot();
+    const TVemoLayerPtr solder = doc.GetLayerList().Find("solder");
+    for (int i = 0; i < 60; ++i)
+        AddTrack(root, solder, {{float(i), 0}, {float(i) + 5, float(i % 7)}})->Rebuild();
+    // Twins: equal records, which must keep their order.
+    for (int i = 0; i < 3; ++i) AddTrack(root, solder, {{1, 1}, {2, 2}})->Rebuild();
+    edited.SaveRootMemento();
+    const std::string before = StateOf(doc);
+    const auto serials = [&] {
+        std::vector<std::uint64_t> out;
+        for (int i = 0; i < root.GetChildCount(); ++i) out.push_back(root.GetChild(i)->Serial());
+        return out;
+    };
+    const std::vector<std::uint64_t> original = serials();
+    for (const int at : {50, 26, 25, 2}) root.GetChild(at)->RemoveFromParent();
+    AddTrack(root, solder, {{90, 90}, {95, 95}})->Rebuild();
+    root.AddChild(root.ReleaseChild(root.GetChild(40)));  // brought to the front
+    edited.SaveRootMemento();
+    const std::string after = StateOf(doc);
+    const std::vector<std::uint64_t> edited_ = serials();
+
+    ASSERT_TRUE(edited.Undo());
+    EXPECT_EQ(StateOf(doc), before);
+    std::vector<std::uint64_t> now = serials();
+    ASSERT_EQ(now.size(), original.size());
+    int same = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) same += now[i] == original[i];
+    EXPECT_EQ(same, int(original.size()) - 4) << "only the four removed come back new";
+
+    ASSERT_TRUE(edited.Redo());
+    EXPECT_EQ(StateOf(doc), after);
+    now = serials();
+    ASSERT_EQ(now.size(), edited_.size());
+    same = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) same += now[i] == edited_[i];
+    EXPECT_EQ(same, int(edited_.size()) - 1) << "only the one added comes back new";
+    ExpectBuiltAsReadAnew(doc);
+}
+
+}  // namespace
