@@ -1,6 +1,7 @@
 #include "render/Redraw.h"
 
 #include <QPainter>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -146,6 +147,26 @@ struct DrawnObject {
     // The window columns it may paint in.
     std::int32_t left = 0, right = -1;
 };
+
+// The columns left ... right - 1 of a band to paint; none when empty.
+struct Span {
+    int left = 0, right = 0;
+    bool Empty() const { return left >= right; }
+    // Grows to take in the columns an object may paint in, within a window this wide.
+    void Add(const DrawnObject& object, int width) {
+        const int from = int(std::clamp<std::int64_t>(object.left, 0, width));
+        const int to = int(std::clamp<std::int64_t>(std::int64_t(object.right) + 1, 0, width));
+        if (from >= to) return;
+        if (Empty()) {
+            left = from;
+            right = to;
+        } else {
+            left = std::min(left, from);
+            right = std::max(right, to);
+        }
+    }
+};
+using Spans = std::vector<Span>;
 
 // What a layer's objects are painted with.
 struct LayerLook {
@@ -310,15 +331,18 @@ private:
 // layer, each with the bands it may paint in. A leaf paints only in the pass
 // of its own layer, so drawing each layer's list is the same as walking the
 // whole tree once per layer, which on a large board cost more than the painting.
+// Only the children from ... to - 1 of container's painting order when given.
 void Collect(const TVemoContainer& container, const BandMap& map,
              std::vector<std::vector<const TVemoObject*>>& perLayer,
-             std::vector<std::vector<DrawnObject>>& drawn) {
+             std::vector<std::vector<DrawnObject>>& drawn, std::size_t from = 0,
+             std::size_t to = std::numeric_limits<std::size_t>::max()) {
     if (!container.IsVisible()) return;
     const std::deque<TVemoObject*>& order = container.GetDrawOrder();
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    to = std::min(to, order.size());
+    for (std::size_t k = from; k < to; ++k) {
         // Memory bounds the walk of a large board: the objects ahead are fetched meanwhile.
-        if (k + 2 * kPrefetchAhead < order.size()) __builtin_prefetch(order[k + 2 * kPrefetchAhead]);
-        if (k + kPrefetchAhead < order.size()) order[k + kPrefetchAhead]->PrefetchForDrawing(0);
+        if (k + 2 * kPrefetchAhead < to) __builtin_prefetch(order[k + 2 * kPrefetchAhead]);
+        if (k + kPrefetchAhead < to) order[k + kPrefetchAhead]->PrefetchForDrawing(0);
         const TVemoObject* child = order[k];
         if (const TVemoContainer* inner = child->AsContainer()) {
             Collect(*inner, map, perLayer, drawn);
@@ -338,6 +362,42 @@ void Collect(const TVemoContainer& container, const BandMap& map,
         map.Place(bounds, out);
         perLayer[std::size_t(index)].push_back(child);
     }
+}
+
+// Collect over the whole tree, the root's children shared out among the
+// threads of the pool in runs, the runs' lists joined in order after.
+void CollectOnEveryCore(const TVemoContainer& root, const BandMap& map,
+                        std::vector<std::vector<const TVemoObject*>>& perLayer,
+                        std::vector<std::vector<DrawnObject>>& drawn) {
+    // Below this many children a thread costs more than it saves.
+    constexpr std::size_t kLeastRun = 4096;
+    const std::size_t n = root.GetDrawOrder().size();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const std::size_t runs =
+        pool ? std::clamp<std::size_t>(
+                   std::min<std::size_t>(std::size_t(pool->maxThreadCount()), n / kLeastRun), 1, 8)
+             : 1;
+    if (runs <= 1) {
+        Collect(root, map, perLayer, drawn);
+        return;
+    }
+    std::vector<std::vector<std::vector<const TVemoObject*>>> objects(runs - 1);
+    std::vector<std::vector<std::vector<DrawnObject>>> places(runs - 1);
+    PaintEach(int(runs), [&](int r) {
+        const std::size_t from = n * std::size_t(r) / runs, to = n * std::size_t(r + 1) / runs;
+        if (r == 0) {
+            Collect(root, map, perLayer, drawn, from, to);
+            return;
+        }
+        objects[std::size_t(r - 1)].resize(perLayer.size());
+        places[std::size_t(r - 1)].resize(drawn.size());
+        Collect(root, map, objects[std::size_t(r - 1)], places[std::size_t(r - 1)], from, to);
+    });
+    for (std::size_t r = 0; r + 1 < runs; ++r)
+        for (std::size_t i = 0; i < perLayer.size(); ++i) {
+            perLayer[i].insert(perLayer[i].end(), objects[r][i].begin(), objects[r][i].end());
+            drawn[i].insert(drawn[i].end(), places[r][i].begin(), places[r][i].end());
+        }
 }
 
 // The serials of list[head] ... list[size - tail - 1], for asking whether one is there.
@@ -374,10 +434,10 @@ private:
 // bands of every object that went or came, and of those that stayed but
 // changed places in the painting order. Where the objects on a pixel are the
 // ones it showed, in the same order, it is as it was.
-void MarkChanged(const std::vector<DrawnObject>& before, const std::vector<DrawnObject>& after,
-                 std::vector<char>& damaged) {
+void MarkChanged(const std::vector<DrawnObject>& before, const std::vector<DrawnObject>& after, int width,
+                 Spans& damaged) {
     const auto mark = [&](const DrawnObject& object) {
-        for (int b = object.first; b <= object.last; ++b) damaged[std::size_t(b)] = 1;
+        for (int b = object.first; b <= object.last; ++b) damaged[std::size_t(b)].Add(object, width);
     };
     // What both share at the start and at the end is where it was.
     std::size_t head = 0;
@@ -451,18 +511,24 @@ GraphicsPath FrameRing(const RectF& area, float w) {
     return ring;
 }
 
-// Paints the chosen bands of main, within the columns left ... right - 1. The
-// rows of a band are cleared and gridded here unless the whole picture was.
-// Answers whether the picture came out movable: the same pixels, moved, as a
-// view moved by whole pixels paints (see TScreenGraphics).
+// Spans of the whole width for the chosen bands of a window this wide, none for the others.
+Spans WholeWidth(const std::vector<char>& chosen, int width) {
+    Spans spans(chosen.size());
+    for (std::size_t b = 0; b < chosen.size(); ++b)
+        if (chosen[b]) spans[b] = Span{0, width};
+    return spans;
+}
+
+// Paints each band of main within its span. The rows of a band are cleared
+// and gridded here unless the whole picture was. Answers whether the picture
+// came out movable: the same pixels, moved, as a view moved by whole pixels
+// paints (see TScreenGraphics), which also makes a span come out as the same
+// columns of the whole band would.
 bool PaintBands(const TVemoDocument& document, TDIBitmap& main,
                 const std::vector<std::vector<const TVemoObject*>>& perLayer,
-                const std::vector<std::vector<DrawnObject>>& drawn, const std::vector<char>& chosen,
-                bool clearRows, int left, int right) {
+                const std::vector<std::vector<DrawnObject>>& drawn, const Spans& spans, bool clearRows) {
     const QTransform view = ToQTransform(document.GetViewMatrix());
     const int width = main.Width(), height = main.Height();
-    left = std::clamp(left, 0, width);
-    right = std::clamp(right, left, width);
     const BandGrid grid(view, height);
     Buckets buckets(std::size_t(std::max(grid.count, 0)));
     const TVemoLayerList& layers = document.GetLayerList();
@@ -471,11 +537,12 @@ bool PaintBands(const TVemoDocument& document, TDIBitmap& main,
         if (!layer || !layer->IsVisible()) continue;
         const std::vector<const TVemoObject*>& list = perLayer[std::size_t(i)];
         const std::vector<DrawnObject>& places = drawn[std::size_t(i)];
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            if (places[k].right < left || places[k].left >= right) continue;
-            for (int b = places[k].first; b <= places[k].last; ++b)
-                if (chosen[std::size_t(b)]) buckets[std::size_t(b)].push_back({list[k], i});
-        }
+        for (std::size_t k = 0; k < list.size(); ++k)
+            for (int b = places[k].first; b <= places[k].last; ++b) {
+                const Span& span = spans[std::size_t(b)];
+                if (!span.Empty() && places[k].right >= span.left && places[k].left < span.right)
+                    buckets[std::size_t(b)].push_back({list[k], i});
+            }
     }
     const RectF area = document.GetAreaRect();
     // One pixel wide at every zoom, whatever zoom the shared style last heard of.
@@ -493,9 +560,11 @@ bool PaintBands(const TVemoDocument& document, TDIBitmap& main,
 
     std::vector<int> bands;
     for (int b = 0; b < grid.count; ++b)
-        if (chosen[std::size_t(b)]) bands.push_back(b);
+        if (!spans[std::size_t(b)].Empty()) bands.push_back(b);
     PaintEach(int(bands.size()), [&](int n) {
         const int b = bands[std::size_t(n)];
+        const int left = std::clamp(spans[std::size_t(b)].left, 0, width);
+        const int right = std::clamp(spans[std::size_t(b)].right, left, width);
         const int top = grid.Top(b);
         const int from = std::max(top, 0), to = std::min(height, top + kBandRows);
         // Every band is painted whole, so that its shapes are cut where they
@@ -606,8 +675,9 @@ bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
         const BandMap map(view, main.Width(), main.Height());
         const std::vector<char> every(std::size_t(map.Bands().count), 1);
         std::vector<std::vector<DrawnObject>> described(layerCount);
-        Collect(document.GetRoot(), map, perLayer, described);
-        const bool moves = PaintBands(document, main, perLayer, described, every, false, 0, main.Width());
+        CollectOnEveryCore(document.GetRoot(), map, perLayer, described);
+        const bool moves =
+            PaintBands(document, main, perLayer, described, WholeWidth(every, main.Width()), false);
         if (shown) *shown = std::move(described);
         if (movable) *movable = moves;
         return true;
@@ -740,7 +810,8 @@ Listing ListObjects(const TVemoDocument& document, const TDIBitmap& main, const 
         listing.perLayer[i].reserve(before.layers[i].size() + 64);
         listing.drawn[i].reserve(before.layers[i].size() + 64);
     }
-    Collect(document.GetRoot(), BandMap(view, main.Width(), main.Height()), listing.perLayer, listing.drawn);
+    CollectOnEveryCore(document.GetRoot(), BandMap(view, main.Width(), main.Height()), listing.perLayer,
+                       listing.drawn);
     return listing;
 }
 
@@ -771,20 +842,16 @@ Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const 
         Listing listing = ListObjects(document, main, scene.view, drawn);
         const BandGrid bands(scene.view, height);
         const int rowsFrom = sy >= 0 ? 0 : height + sy, rowsTo = sy >= 0 ? sy : height;
-        std::vector<char> whole(std::size_t(bands.count), 0), across(std::size_t(bands.count), 0);
+        const int columnsFrom = sx >= 0 ? 0 : width + sx, columnsTo = sx >= 0 ? sx : width;
+        Spans uncovered(std::size_t(bands.count));
         for (int b = 0; b < bands.count; ++b) {
             const int top = bands.Top(b);
             if (top < rowsTo && top + kBandRows > rowsFrom)
-                whole[std::size_t(b)] = 1;
-            else
-                across[std::size_t(b)] = sx != 0 ? 1 : 0;
+                uncovered[std::size_t(b)] = Span{0, width};
+            else if (sx != 0)
+                uncovered[std::size_t(b)] = Span{columnsFrom, columnsTo};
         }
-        const int columnsFrom = sx >= 0 ? 0 : width + sx, columnsTo = sx >= 0 ? sx : width;
-        bool movable = PaintBands(document, main, listing.perLayer, listing.drawn, whole, true, 0, width);
-        movable = PaintBands(document, main, listing.perLayer, listing.drawn, across, true, columnsFrom,
-                             columnsTo) &&
-                  movable;
-        if (movable) {
+        if (PaintBands(document, main, listing.perLayer, listing.drawn, uncovered, true)) {
             drawn.layers = std::move(listing.drawn);
             drawn.scene = std::move(scene);
             drawn.grid = std::move(grid);
@@ -800,12 +867,18 @@ Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const 
         return Repainted::Whole;
     }
     Listing listing = ListObjects(document, main, scene.view, drawn);
-    std::vector<char> damaged(std::size_t(BandGrid(scene.view, main.Height()).count), 0);
+    Spans damaged(std::size_t(BandGrid(scene.view, main.Height()).count));
     for (std::size_t i = 0; i < listing.drawn.size(); ++i)
-        MarkChanged(drawn.layers[i], listing.drawn[i], damaged);
-    drawn.movable =
-        PaintBands(document, main, listing.perLayer, listing.drawn, damaged, true, 0, main.Width()) &&
-        drawn.movable;
+        MarkChanged(drawn.layers[i], listing.drawn[i], main.Width(), damaged);
+    // Only a movable picture comes out the same painted in part of a band's
+    // columns; anything else is painted across the band.
+    std::vector<char> touched(damaged.size(), 0);
+    for (std::size_t b = 0; b < damaged.size(); ++b) touched[b] = damaged[b].Empty() ? 0 : 1;
+    if (!drawn.movable || !PaintBands(document, main, listing.perLayer, listing.drawn, damaged, true)) {
+        drawn.movable = PaintBands(document, main, listing.perLayer, listing.drawn,
+                                   WholeWidth(touched, main.Width()), true) &&
+                        drawn.movable;
+    }
     drawn.layers = std::move(listing.drawn);
     return Repainted::Bands;
 }

@@ -18,6 +18,7 @@
 #include "render/Qtgraphics.h"
 
 #include <QPainter>
+#include <QThreadPool>
 
 namespace {
 
@@ -525,6 +526,28 @@ TEST(TRenderView, AViewMovedByWholePixelsKeepsItsPictureExactly) {
         EXPECT_EQ(pan(20, 20), Step::All) << "glyphs on the picture";
         EXPECT_EQ(unlikeAFreshRedraw(), 0);
     }
+}
+
+// A large board is listed on every core, in runs of the root's children
+// joined after: the picture is the one a single walk lists.
+TEST(RenderMain, ABoardListedOnEveryCorePaintsAsOneWalkDoes) {
+    auto doc = GenerateBoard({9000, 4, true});
+    ASSERT_GT(doc->GetRoot().GetChildCount(), 8192) << "enough children for two runs";
+    const int w = 500, h = 400;
+    doc->SetWindowSize(w, h);
+    const RectF area = doc->GetAreaRect();
+    doc->SetZoom(std::min(w / double(area.width), h / double(area.height)));
+    doc->SetPan(-(area.x + area.width / 2.0), -(area.y + area.height / 2.0));
+    DrawStyle().SetZoom(float(doc->GetZoom()));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    TDIBitmap shared(w, h), single(w, h);
+    pool->setMaxThreadCount(std::max(threads, 2));
+    render::RenderMain(*doc, shared);
+    pool->setMaxThreadCount(1);
+    render::RenderMain(*doc, single);
+    pool->setMaxThreadCount(threads);
+    EXPECT_EQ(shared.Image(), single.Image());
 }
 
 TEST(LivePan, ShiftsByRoundedPixelsAndLeavesTheGapWhite) {
