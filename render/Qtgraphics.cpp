@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -98,6 +100,23 @@ QPen ToQPen(const Pen& pen) {
     return q;
 }
 
+namespace {
+
+// Starts task on a thread of the pool. A thread that has just finished an
+// earlier task of ours is free again within microseconds, so a refusal is
+// tried again for a moment before the caller is told.
+bool StartSoon(QThreadPool& pool, const std::function<void()>& task) {
+    constexpr auto kPatience = std::chrono::microseconds(500);
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        if (pool.tryStart(task)) return true;
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace
+
 void PaintSerially(const std::function<void()>& paint) {
     QThreadPool* pool = QThreadPool::globalInstance();
     if (!pool || pool->contains(QThread::currentThread())) {
@@ -105,7 +124,7 @@ void PaintSerially(const std::function<void()>& paint) {
         return;
     }
     QSemaphore done;
-    if (!pool->tryStart([&] {
+    if (!StartSoon(*pool, [&] {
             paint();
             done.release();
         })) {
@@ -131,7 +150,7 @@ void PaintInBands(int height, const std::function<void(int top, int bottom)>& pa
     std::vector<std::pair<int, int>> left;
     for (int b = 0; b < bands; ++b) {
         const int top = height * b / bands, bottom = height * (b + 1) / bands;
-        if (pool->tryStart([&paint, &done, top, bottom] {
+        if (StartSoon(*pool, [&paint, &done, top, bottom] {
                 paint(top, bottom);
                 done.release();
             }))
@@ -160,7 +179,7 @@ void PaintEach(int count, const std::function<void(int)>& paint) {
     QSemaphore done;
     int started = 0;
     for (int t = 0; t < tasks; ++t)
-        if (pool->tryStart([&work, &done] {
+        if (StartSoon(*pool, [&work, &done] {
                 work();
                 done.release();
             }))

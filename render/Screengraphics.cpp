@@ -204,11 +204,6 @@ void TScreenGraphics::DrawText(const std::u16string& text, const TVemoFont& font
     TQtGraphics::DrawText(text, font, placement, outline, colour);
 }
 
-TScreenGraphics::Placed TScreenGraphics::Map(PointF p) const {
-    return {std::nearbyint((m11_ * p.x + m21_ * p.y + fx_) * kPlacement) / kPlacement + ox_,
-            std::nearbyint((m12_ * p.x + m22_ * p.y + fy_) * kPlacement) / kPlacement + oy_};
-}
-
 void TScreenGraphics::FillMappedByQt(const GraphicsPath& path, Argb colour) {
     QPainterPath out;
     out.setFillRule(path.GetFillMode() == geom::FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);

@@ -54,7 +54,16 @@ private:
     struct Placed {
         double x, y;
     };
-    Placed Map(PointF p) const;
+    // v rounded to the nearest multiple of 1 / kPlacement, ties to even,
+    // without a call into the maths library (valid far beyond any device).
+    static double Place(double v) {
+        constexpr double kRounder = 6755399441055744.0;  // 1.5 x 2^52
+        const double scaled = v * kPlacement;
+        return ((scaled + kRounder) - kRounder) * (1.0 / kPlacement);
+    }
+    Placed Map(PointF p) const {
+        return {Place(m11_ * p.x + m21_ * p.y + fx_) + ox_, Place(m12_ * p.x + m22_ * p.y + fy_) + oy_};
+    }
     // The path mapped as this filler maps it, filled by Qt with no transform.
     void FillMappedByQt(const GraphicsPath& path, Argb colour);
 
