@@ -813,8 +813,7 @@ bool LoadContainerKeeping(TVemo_iarchive& in, TVemoContainer& container) {
                 kept[i] = std::move(child);
         }
         if (ok && !ends.empty()) ok = in.Skip(ends.back() - in.Position());
-        for (auto& child : kept)
-            if (child) read.push_back(std::move(child));
+        read = std::move(kept);
     } else {
         // Data this walk cannot follow is read as ever, child by child.
         for (std::int32_t i = 0; i < count; ++i) {
@@ -825,7 +824,8 @@ bool LoadContainerKeeping(TVemo_iarchive& in, TVemoContainer& container) {
     }
     in.SetPool(outerPool);
     in.LeaveContainer();
-    for (auto& child : read) container.AddChild(std::move(child));
+    for (auto& child : read)
+        if (child) container.AddChild(std::move(child));
     return ok && in.IsGood();
 }
 

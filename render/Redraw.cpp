@@ -815,6 +815,17 @@ Listing ListObjects(const TVemoDocument& document, const TDIBitmap& main, const 
     return listing;
 }
 
+// Whether the picture drawn describes only has to move, by (sx, sy), to show scene with grid.
+bool MovesTo(const TDrawnPicture& drawn, const Scene& scene, const GridLines& grid, int& sx, int& sy) {
+    return drawn.valid && drawn.movable && MovedByWholePixels(drawn.scene, scene, sx, sy) &&
+           GridMoved(drawn.grid, grid, sx, sy, scene.width, scene.height);
+}
+
+bool BackgroundShown(const TVemoDocument& document, const QImage* background) {
+    return background && !background->isNull() &&
+           document.TestViewFlags(TVemoDocumentInfo::ViewShowBackground);
+}
+
 GridLines GridShown(const TVemoDocument& document, const TDIBitmap& main) {
     return document.TestViewFlags(TVemoDocumentInfo::ViewShowGrid)
                ? GridOf(document, main.Width(), main.Height())
@@ -825,17 +836,14 @@ GridLines GridShown(const TVemoDocument& document, const TDIBitmap& main) {
 
 Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImage* background,
                           TDrawnPicture& drawn, bool viewMoved) {
-    const bool backgroundShown =
-        background && !background->isNull() && document.TestViewFlags(TVemoDocumentInfo::ViewShowBackground);
+    const bool backgroundShown = BackgroundShown(document, background);
     Scene scene = SceneOf(document, main, backgroundShown);
     const TVemoLayerList& layers = document.GetLayerList();
     // Only the pictures painted band by band can be painted again in part.
     const bool banded = main.PaintDevice() && !backgroundShown && !ShowsHairlines(layers);
     GridLines grid = GridShown(document, main);
     int sx = 0, sy = 0;
-    if (viewMoved && banded && drawn.valid && drawn.movable &&
-        MovedByWholePixels(drawn.scene, scene, sx, sy) &&
-        GridMoved(drawn.grid, grid, sx, sy, main.Width(), main.Height())) {
+    if (viewMoved && banded && MovesTo(drawn, scene, grid, sx, sy)) {
         // The picture moves; the rows and columns it uncovers are painted.
         const int width = main.Width(), height = main.Height();
         MovePixels(main, sx, sy);
@@ -911,12 +919,9 @@ namespace {
 // Whether RenderMainAgain would only move the picture of drawn to the document's present view.
 bool Movable(const TVemoDocument& document, const TDIBitmap& main, const QImage& background,
              const TDrawnPicture& drawn) {
-    if (!drawn.valid || !drawn.movable) return false;
-    const bool backgroundShown =
-        !background.isNull() && document.TestViewFlags(TVemoDocumentInfo::ViewShowBackground);
     int sx = 0, sy = 0;
-    return MovedByWholePixels(drawn.scene, SceneOf(document, main, backgroundShown), sx, sy) &&
-           GridMoved(drawn.grid, GridShown(document, main), sx, sy, main.Width(), main.Height());
+    return MovesTo(drawn, SceneOf(document, main, BackgroundShown(document, &background)),
+                   GridShown(document, main), sx, sy);
 }
 
 }  // namespace

@@ -205,45 +205,29 @@ void TScreenGraphics::DrawText(const std::u16string& text, const TVemoFont& font
 }
 
 void TScreenGraphics::FillMappedByQt(const GraphicsPath& path, Argb colour) {
-    QPainterPath out;
-    out.setFillRule(path.GetFillMode() == geom::FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    const auto& pts = path.Points();
-    const auto& types = path.Types();
-    const std::size_t n = pts.size();
-    const auto at = [&](std::size_t i) {
-        const Placed d = Map(pts[i]);
-        return QPointF(d.x, d.y);
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t kind = types[i] & geom::PointTypeMask;
-        std::size_t last = i;
-        if (kind == geom::PointStart) {
-            out.moveTo(at(i));
-        } else if (kind == geom::PointBezier && i + 2 < n) {
-            out.cubicTo(at(i), at(i + 1), at(i + 2));
-            last = i + 2;
-        } else {
-            out.lineTo(at(i));
-        }
-        if (types[last] & geom::PointCloseMark) out.closeSubpath();
-        i = last;
+    // Every element of the path is one of its points, as this filler places it.
+    QPainterPath out = render::ToQPainterPath(path);
+    for (int i = 0; i < out.elementCount(); ++i) {
+        const QPainterPath::Element e = out.elementAt(i);
+        const Placed d = Map(PointF(float(e.x), float(e.y)));
+        out.setElementPositionAt(i, d.x, d.y);
     }
     const QBrush brush(QColor::fromRgba(colour));
-    const QRectF box = out.controlPointRect();
-    const double reachLeft = std::floor(box.left()) - 2.0, reachRight = std::ceil(box.right()) + 2.0;
-    if (reachLeft >= clipLeft_ && reachRight <= clipRight_) {
+    const auto fillHere = [&] {
         painter_.save();
         painter_.setWorldTransform(QTransform());
         painter_.fillPath(out, brush);
         painter_.restore();
+    };
+    const QRectF box = out.controlPointRect();
+    const double reachLeft = std::floor(box.left()) - 2.0, reachRight = std::ceil(box.right()) + 2.0;
+    if (reachLeft >= clipLeft_ && reachRight <= clipRight_) {
+        fillHere();
         return;
     }
     if (!(reachRight - reachLeft <= kWidestAside)) {
         movable_ = false;
-        painter_.save();
-        painter_.setWorldTransform(QTransform());
-        painter_.fillPath(out, brush);
-        painter_.restore();
+        fillHere();
         return;
     }
     // Qt cuts a shape at the device's sides a little differently from one it
