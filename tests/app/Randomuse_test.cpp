@@ -219,10 +219,18 @@ private:
                 CheckPicture();
         } else if (kind < 92) {
             std::vector<QAction*> actions;
+            // The window's own commands only: a file dialog open at that moment
+            // has actions of its own (new folder, delete) that act on real folders.
+            const auto inDialog = [](const QObject* o) {
+                for (; o; o = o->parent())
+                    if (qobject_cast<const QDialog*>(o)) return true;
+                return false;
+            };
             for (QAction* a : form_->findChildren<QAction*>()) {
                 const std::string name = a->objectName().toStdString();
                 // "new" on an unchanged board would leave the board under test at once.
-                if (name.empty() || name == "close" || name == "recent" || name == "new" || !a->isEnabled())
+                if (name.empty() || name == "close" || name == "recent" || name == "new" || !a->isEnabled() ||
+                    inDialog(a))
                     continue;
                 actions.push_back(a);
             }
