@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace geom {
 
@@ -93,6 +94,170 @@ void Emit(const ClipperLib::Path& path, bool hole, int depth, std::vector<Contou
     out.push_back(std::move(c));
 }
 
+// A corner of a contour being joined, linked both ways: the cuts add corners.
+struct Corner {
+    double x = 0, y = 0;
+    std::size_t prev = 0, next = 0;
+};
+
+// Twice the signed area of the triangle p q r, in the sense the joining below
+// keeps its rings.
+double Turn(const Corner& p, const Corner& q, const Corner& r) {
+    return (q.y - p.y) * (r.x - q.x) - (q.x - p.x) * (r.y - q.y);
+}
+
+// Joins holes into one outer contour. Holes go in from their leftmost corner,
+// the one furthest left first, along a cut to the corner of the contour so far
+// that the corner sees to its left; so a cut never crosses an edge, nor a hole
+// still to come (those lie further right).
+class HoleJoiner {
+public:
+    explicit HoleJoiner(const std::vector<PointF>& outer) : start_(Link(outer, true)) {}
+
+    void Add(const std::vector<PointF>& hole) {
+        const std::size_t first = Link(hole, false);
+        std::size_t leftmost = first;
+        for (std::size_t p = c_[first].next; p != first; p = c_[p].next)
+            if (c_[p].x < c_[leftmost].x || (c_[p].x == c_[leftmost].x && c_[p].y < c_[leftmost].y))
+                leftmost = p;
+        holes_.push_back(leftmost);
+    }
+
+    std::vector<PointF> Joined() {
+        std::sort(holes_.begin(), holes_.end(),
+                  [&](std::size_t a, std::size_t b) { return c_[a].x < c_[b].x; });
+        for (const std::size_t hole : holes_) {
+            const std::size_t bridge = Bridge(hole);
+            if (bridge != kNone) Split(bridge, hole);
+        }
+        std::vector<PointF> out;
+        std::size_t p = start_;
+        do {
+            out.emplace_back(float(c_[p].x), float(c_[p].y));
+            p = c_[p].next;
+        } while (p != start_);
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    // Links points into a ring running one way for the outer contour and the
+    // other for holes, whichever way they came; returns its first corner.
+    std::size_t Link(const std::vector<PointF>& points, bool outer) {
+        double area = 0;
+        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+            area += (double(points[j].x) - points[i].x) * (double(points[i].y) + points[j].y);
+        const bool forwards = outer == (area > 0);
+        const std::size_t first = c_.size(), n = points.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const PointF& q = points[forwards ? k : n - 1 - k];
+            c_.push_back({q.x, q.y, first + (k + n - 1) % n, first + (k + 1) % n});
+        }
+        return first;
+    }
+
+    // The corner of the ring a cut from hole corner h may reach, or kNone.
+    std::size_t Bridge(std::size_t h) const {
+        const double hx = c_[h].x, hy = c_[h].y;
+        double qx = -std::numeric_limits<double>::infinity();
+        std::size_t m = kNone;
+        // The nearest edge a ray to the left meets; its end further left is a candidate.
+        std::size_t p = start_;
+        do {
+            const Corner &a = c_[p], &b = c_[a.next];
+            if (hy <= a.y && hy >= b.y && b.y != a.y) {
+                const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
+                if (x <= hx && x > qx) {
+                    qx = x;
+                    m = a.x < b.x ? p : a.next;
+                    if (x == hx) return m;  // the hole touches the edge
+                }
+            }
+            p = a.next;
+        } while (p != start_);
+        if (m == kNone) return kNone;
+        // Corners inside the triangle of the hole's corner, the ray's end and
+        // the candidate would hide it: take the one nearest the ray's direction.
+        const std::size_t stop = m;
+        const double mx = c_[m].x, my = c_[m].y;
+        double tanMin = std::numeric_limits<double>::infinity();
+        p = m;
+        do {
+            const Corner& q = c_[p];
+            if (hx >= q.x && q.x >= mx && hx != q.x &&
+                InTriangle(hy < my ? hx : qx, hy, mx, my, hy < my ? qx : hx, hy, q.x, q.y)) {
+                const double tan = std::fabs(hy - q.y) / (hx - q.x);
+                if (LocallyInside(p, h) &&
+                    (tan < tanMin ||
+                     (tan == tanMin && (q.x > c_[m].x || (q.x == c_[m].x && SectorHoldsSector(m, p)))))) {
+                    m = p;
+                    tanMin = tan;
+                }
+            }
+            p = q.next;
+        } while (p != stop);
+        return m;
+    }
+
+    static bool InTriangle(double ax, double ay, double bx, double by, double cx, double cy, double px,
+                           double py) {
+        return (cx - px) * (ay - py) >= (ax - px) * (cy - py) &&
+               (ax - px) * (by - py) >= (bx - px) * (ay - py) &&
+               (bx - px) * (cy - py) >= (cx - px) * (by - py);
+    }
+
+    // A cut from corner a towards b starts into the ring's inside.
+    bool LocallyInside(std::size_t a, std::size_t b) const {
+        const Corner &p = c_[c_[a].prev], &q = c_[a], &n = c_[c_[a].next], &t = c_[b];
+        return Turn(p, q, n) < 0 ? Turn(q, t, n) >= 0 && Turn(q, p, t) >= 0
+                                 : Turn(q, t, p) < 0 || Turn(q, n, t) < 0;
+    }
+
+    bool SectorHoldsSector(std::size_t m, std::size_t p) const {
+        return Turn(c_[c_[m].prev], c_[m], c_[c_[p].prev]) < 0 &&
+               Turn(c_[c_[p].next], c_[m], c_[c_[m].next]) < 0;
+    }
+
+    // Goes from ring corner a to hole corner b, round the hole, back to b's
+    // copy and along the cut to a's copy.
+    void Split(std::size_t a, std::size_t b) {
+        const std::size_t a2 = c_.size(), b2 = a2 + 1;
+        const std::size_t an = c_[a].next, bp = c_[b].prev;
+        c_.push_back(c_[a]);
+        c_.push_back(c_[b]);
+        c_[a].next = b;
+        c_[b].prev = a;
+        c_[a2].next = an;
+        c_[an].prev = a2;
+        c_[b2].next = a2;
+        c_[a2].prev = b2;
+        c_[bp].next = b2;
+        c_[b2].prev = bp;
+    }
+
+    std::vector<Corner> c_;
+    std::size_t start_;
+    std::vector<std::size_t> holes_;  // each hole's leftmost corner
+};
+
+RectF BoundsOf(const std::vector<PointF>& points) {
+    BoundsSum sum;
+    for (const PointF& p : points) sum.Add(RectF(p.x, p.y, 0, 0));
+    return sum.Result();
+}
+
+// Whether (x, y) lies inside the closed polygon.
+bool InsidePolygon(const std::vector<PointF>& p, double x, double y) {
+    bool inside = false;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const PointF &a = p[i], &b = p[j];
+        if ((a.y > y) == (b.y > y)) continue;
+        if (x < a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y)) inside = !inside;
+    }
+    return inside;
+}
+
 }  // namespace
 
 std::vector<Contour> UnionContours(const GraphicsPath& path, float flatness) {
@@ -151,6 +316,64 @@ std::vector<Contour> UnionContours(const GraphicsPath& path, float flatness) {
     std::stable_sort(out.begin(), out.end(), [](const Contour& a, const Contour& b) {
         return a.depth != b.depth ? a.depth < b.depth : (!a.hole && b.hole);
     });
+    return out;
+}
+
+std::vector<Contour> JoinHoles(const std::vector<Contour>& contours) {
+    // Each hole belongs to the outer contour of its depth around it; the
+    // middle of its longest edge is off every other contour.
+    std::vector<std::size_t> outers;
+    std::vector<RectF> box(contours.size());
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        if (contours[i].points.size() < 3) continue;
+        if (!contours[i].hole) outers.push_back(i);
+        box[i] = BoundsOf(contours[i].points);
+    }
+    std::vector<std::vector<std::size_t>> holesOf(contours.size());
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        const Contour& hole = contours[i];
+        if (!hole.hole || hole.points.size() < 3) continue;
+        const std::vector<PointF>& p = hole.points;
+        std::size_t longest = 0;
+        double best = -1;
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const PointF &a = p[k], &b = p[(k + 1) % p.size()];
+            const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+            if (dx * dx + dy * dy > best) best = dx * dx + dy * dy, longest = k;
+        }
+        const double x = (double(p[longest].x) + p[(longest + 1) % p.size()].x) / 2;
+        const double y = (double(p[longest].y) + p[(longest + 1) % p.size()].y) / 2;
+        // Failing an exact answer, the smallest box around it: a hole is never dropped.
+        std::size_t parent = contours.size(), boxed = contours.size();
+        for (const std::size_t o : outers) {
+            const RectF& b = box[o];
+            if (contours[o].depth != hole.depth || x < b.x || x > b.x + b.width || y < b.y ||
+                y > b.y + b.height)
+                continue;
+            if (InsidePolygon(contours[o].points, x, y)) {
+                parent = o;
+                break;
+            }
+            if (boxed == contours.size() || b.width * b.height < box[boxed].width * box[boxed].height)
+                boxed = o;
+        }
+        if (parent == contours.size()) parent = boxed;
+        if (parent < contours.size()) holesOf[parent].push_back(i);
+    }
+    std::vector<Contour> out;
+    out.reserve(outers.size());
+    for (const std::size_t o : outers) {
+        Contour joined;
+        joined.depth = contours[o].depth;
+        if (holesOf[o].empty()) {
+            joined.points = contours[o].points;
+        } else {
+            HoleJoiner joiner(contours[o].points);
+            for (const std::size_t h : holesOf[o]) joiner.Add(contours[h].points);
+            joined.points = joiner.Joined();
+        }
+        out.push_back(std::move(joined));
+    }
     return out;
 }
 

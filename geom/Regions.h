@@ -22,4 +22,11 @@ struct Contour {
 // dark and the holes clear, in this order, paints exactly the area.
 std::vector<Contour> UnionContours(const GraphicsPath& path, float flatness);
 
+// The same area as outer contours only: each hole is joined into the outer
+// contour around it by a cut, an edge out and the same edge back, that
+// crosses no other edge. Islands stay contours of their own. Such contours
+// draw their area in one polarity, so they clear nothing beneath their holes.
+// contours as UnionContours gives them; every result has hole false.
+std::vector<Contour> JoinHoles(const std::vector<Contour>& contours);
+
 }  // namespace geom

@@ -165,6 +165,12 @@ void TGerber_oarchive::AddRect(const TVemoSurface& style, const RectF& bounds, c
     outline(style);
 }
 
+void TGerber_oarchive::SetClear(bool clear) {
+    if (clear == clear_) return;
+    clear_ = clear;
+    polarity_.emplace_back(items_.size(), clear);
+}
+
 void TGerber_oarchive::Refuse(const std::string& object, const std::string& why) {
     refusals_.push_back(object + ": " + why);
 }
@@ -185,7 +191,11 @@ bool TGerber_oarchive::Flush(std::string& file, std::string& error) {
     if (objectRefusals_ == std::string::npos) objectRefusals_ = refusals_.size();
     refusals_.resize(objectRefusals_);
     TGerberBody body(offsetX, offsetY);
-    for (const auto& item : items_) item->Write(body);
+    auto change = polarity_.begin();
+    for (std::size_t i = 0; i <= items_.size(); ++i) {
+        for (; change != polarity_.end() && change->first == i; ++change) body.Polarity(change->second);
+        if (i < items_.size()) items_[i]->Write(body);
+    }
     if (!refusals_.empty()) {
         constexpr std::size_t kListed = 20;
         error = std::to_string(refusals_.size()) + " object(s) cannot be plotted:";

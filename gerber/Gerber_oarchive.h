@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gerber/Gerberaperture.h"
@@ -70,6 +71,12 @@ public:
     // kUpright, kQuarterTurn (mirroring aside) or kOblique, judged to five decimals.
     static int ClassifyTransform(const Matrix& transform);
 
+    // Whether the items added from now on clear (erase what the file drew
+    // before them) instead of darkening. The file switches polarity where
+    // this changes; a file that never clears is written as before.
+    void SetClear(bool clear);
+    bool IsClear() const { return clear_; }
+
     // The object whose items are being added, as the user should read it in a
     // report (for example: path "Track" on layer "solder"). Items remember it.
     void SetCurrentObject(std::string description) { current_ = std::move(description); }
@@ -96,6 +103,9 @@ private:
     TApertureList apertures_;
     TVemoLayerPtr layer_;
     std::vector<std::unique_ptr<TPreConvObject>> items_;
+    // Where the polarity changes: before item index, to clear or to dark.
+    std::vector<std::pair<std::size_t, bool>> polarity_;
+    bool clear_ = false;
     int skippedFills_ = 0;
     std::string current_;
     std::vector<std::string> refusals_;

@@ -18,6 +18,8 @@ public:
     TGerberBody(double offsetX, double offsetY) : offsetX_(offsetX), offsetY_(offsetY) {}
 
     void Select(int dcode);
+    // %LPC*% (clear: erases what was drawn before) or %LPD*%.
+    void Polarity(bool clear) { text_ += clear ? "%LPC*%\r\n" : "%LPD*%\r\n"; }
     void Move(double x, double y) { Coordinates(x, y, "D02*\r\n"); }
     void Draw(double x, double y) { Coordinates(x, y, "D01*\r\n"); }
     void Flash(double x, double y) { Coordinates(x, y, "D03*\r\n"); }

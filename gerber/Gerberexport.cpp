@@ -92,7 +92,8 @@ void BuildLayersInParallel(std::size_t count, const std::function<void(std::size
 
 TGerberLayerFile BuildGerberLayer(TVemoDocument& document, const TVemoLayerPtr& layer, double penWidth,
                                   double textPenWidth) {
-    return BuildLayerFrom(VisibleLeaves(document.GetRoot()), document, layer, penWidth, textPenWidth);
+    return BuildLayerFrom(PlotOrder(document.GetRoot(), layer, VisibleLeaves(document.GetRoot())), document,
+                          layer, penWidth, textPenWidth);
 }
 
 std::string PenWidthProblem(double penWidthMm, double textPenWidthMm) {
@@ -223,8 +224,9 @@ TGerberExportResult ExportGerber(TVemoDocument& document, const TGerberExportOpt
     job.build = [&](std::size_t index) {
         const TVemoLayerPtr& layer = chosen[index];
         const auto found = byLayer.find(layer.get());
-        return BuildLayerFrom(found != byLayer.end() ? found->second : none, document, layer,
-                              options.penWidth, options.textPenWidth);
+        return BuildLayerFrom(
+            PlotOrder(document.GetRoot(), layer, found != byLayer.end() ? found->second : none), document,
+            layer, options.penWidth, options.textPenWidth);
     };
     WriteLayerSet(chosen, job, result);
     return result;

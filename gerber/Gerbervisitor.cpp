@@ -1,6 +1,8 @@
 #include "gerber/Gerbervisitor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "model/Vemopath.h"
 #include "model/Vemorectangle.h"
 #include "model/Vemostring.h"
+#include "model/Vemosurface.h"
 
 namespace {
 
@@ -153,11 +156,47 @@ std::vector<TVemoObject*> VisibleLeaves(TVemoObject& root) {
     return leaves;
 }
 
+std::vector<TVemoObject*> PaintedLeaves(TVemoObject& root) {
+    std::vector<TVemoObject*> leaves;
+    std::vector<TVemoObject*> pending{&root};
+    while (!pending.empty()) {
+        TVemoObject* object = pending.back();
+        pending.pop_back();
+        if (!object->IsVisible()) continue;
+        if (const auto* container = dynamic_cast<const TVemoContainer*>(object)) {
+            const std::deque<TVemoObject*>& order = container->GetDrawOrder();
+            pending.insert(pending.end(), order.rbegin(), order.rend());
+        } else {
+            leaves.push_back(object);
+        }
+    }
+    return leaves;
+}
+
+bool PlotsClear(const TVemoObject& object) {
+    const TVemoSurface* surface = object.GetSurface();
+    return surface && surface->GetCutOut();
+}
+
+std::vector<TVemoObject*> PlotOrder(TVemoObject& root, const TVemoLayerPtr& layer,
+                                    const std::vector<TVemoObject*>& objects) {
+    const auto onLayer = [&](const TVemoObject* object) { return layer && object->GetLayer() == layer; };
+    if (std::none_of(objects.begin(), objects.end(),
+                     [&](const TVemoObject* object) { return onLayer(object) && PlotsClear(*object); }))
+        return objects;
+    std::vector<TVemoObject*> painted = PaintedLeaves(root);
+    std::erase_if(painted, [&](const TVemoObject* object) { return !onLayer(object); });
+    return painted;
+}
+
 void WriteGerberTree(TVemoObject& root, TGerber_oarchive& archive) {
     WriteGerberObjects(VisibleLeaves(root), archive);
 }
 
 void WriteGerberObjects(const std::vector<TVemoObject*>& objects, TGerber_oarchive& archive) {
     TGerberVisitor visitor(archive);
-    for (TVemoObject* object : objects) visitor.Visit(object);
+    for (TVemoObject* object : objects) {
+        if (OnArchiveLayer(*object, archive)) archive.SetClear(PlotsClear(*object));
+        visitor.Visit(object);
+    }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Vemoobjectvisitor.h"
+#include "model/Vemotypes.h"
 
 class TGerber_oarchive;
 class TVemoObject;
@@ -42,7 +43,22 @@ private:
 // The leaf objects under root that are drawn, in document order: objects
 // hidden by their own flag, and everything inside a hidden group, are left out.
 std::vector<TVemoObject*> VisibleLeaves(TVemoObject& root);
+// The same leaves in painting order: each container's ordinary children in
+// reverse child order, then its cut-out children.
+std::vector<TVemoObject*> PaintedLeaves(TVemoObject& root);
+// Whether the object is plotted clear: its own style cuts out, so on the
+// screen and the film it erases what was painted before it. (The objects of
+// a cut-out layer erase other layers; in their own layer's file they are
+// what the file shows.)
+bool PlotsClear(const TVemoObject& object);
+// The order to plot objects (leaves in document order) of layer in: as they
+// are, or, when one of those on layer plots clear, the leaves of layer in
+// painting order, since a clear object erases exactly what was painted
+// before it.
+std::vector<TVemoObject*> PlotOrder(TVemoObject& root, const TVemoLayerPtr& layer,
+                                    const std::vector<TVemoObject*>& objects);
 // Every visible object of the tree under root, in document order.
 void WriteGerberTree(TVemoObject& root, TGerber_oarchive& archive);
-// The objects given (leaves, as VisibleLeaves gives them), in order.
+// The objects given (leaves, as VisibleLeaves gives them), in order, each
+// clear or dark as PlotsClear says.
 void WriteGerberObjects(const std::vector<TVemoObject*>& objects, TGerber_oarchive& archive);

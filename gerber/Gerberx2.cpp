@@ -214,6 +214,11 @@ int SelectedCode(std::string_view line) {
     return code;
 }
 
+// A change of polarity, which starts a run of clear or dark objects.
+bool IsPolarity(std::string_view line) {
+    return line == "%LPC*%" || line == "%LPD*%";
+}
+
 // The classic file's body in X2 spelling: D-codes selected without G54,
 // coordinates with three more decimals. An aperture has one function in X2,
 // so one both flashed and drawn is split: its flashes go to a copy numbered
@@ -230,6 +235,7 @@ std::string RespellBody(const std::vector<std::string_view>& lines, int nextCode
     std::map<int, int> flashes, draws;
     int current = -1;
     for (std::string_view line : lines) {
+        if (IsPolarity(line)) continue;
         if (line.substr(0, 4) == "G54D") line.remove_prefix(3);
         if (const int code = SelectedCode(line); code >= 0) {
             current = code;
@@ -253,6 +259,13 @@ std::string RespellBody(const std::vector<std::string_view>& lines, int nextCode
         selected = code;
     };
     for (std::string_view line : lines) {
+        if (IsPolarity(line)) {
+            // What comes between the runs selects apertures of its own.
+            out.append(line);
+            out += "\n";
+            selected = -1;
+            continue;
+        }
         if (line.substr(0, 4) == "G54D") line.remove_prefix(3);
         if (const int code = SelectedCode(line); code >= 0) {
             current = code;
@@ -388,9 +401,14 @@ namespace {
 // it sends to the classic writer: the outlines of filled areas, to be united
 // into regions, the pen-drawn pads, and the objects that cannot be plotted.
 // items counts the objects gathered here; the archive counts its own.
+// Objects that plot clear split the layer into runs, dark and clear in turn
+// (the first dark, perhaps empty), each drawn whole before the next; the
+// archive marks the same changes in the strokes.
 struct TX2Objects {
-    std::vector<GraphicsPath> filled;
+    std::vector<std::vector<GraphicsPath>> filled{1};  // by run
     std::vector<TPenPad> penPads;
+    std::vector<std::size_t> firstPad{0};  // by run: its first pen pad
+    bool clears = false;
     std::vector<std::string> refused;
     int items = 0;
 };
@@ -399,51 +417,75 @@ TX2Objects CollectX2Objects(TVemoDocument& document, const TVemoLayerPtr& layer,
     TX2Objects out;
     const int layerIndex = layer->GetIndex();
     const float widest = float(units::FromMm(kMaxPenWidthMm));
-    ForEachObject(document.GetRoot(), true, [&](const TVemoObject& leaf) {
-        const TVemoObject* object = &leaf;
-        if (dynamic_cast<const TVemoContainer*>(object) || object->GetLayer() != layer) return;
+    TVemoObject& root = document.GetRoot();
+    for (const TVemoObject* object : PlotOrder(root, layer, VisibleLeaves(root))) {
+        if (object->GetLayer() != layer) continue;
+        if (const bool clear = PlotsClear(*object); clear != archive.IsClear()) {
+            archive.SetClear(clear);
+            out.filled.emplace_back();
+            out.firstPad.push_back(out.penPads.size());
+            out.clears = true;
+        }
+        std::vector<GraphicsPath>& filled = out.filled.back();
         if (const auto* text = dynamic_cast<const TVemoString*>(object)) {
-            out.filled.push_back(text->GetOutline());
+            filled.push_back(text->GetOutline());
             ++out.items;
-            return;
+            continue;
         }
         const TVemoSurface* surface = object->GetSurface();
         const bool fill = surface && surface->GetFill();
         const float width = surface ? surface->GetWidth() : 0.0f;
         if (fill && (!std::isfinite(width) || width > widest)) {
             out.refused.push_back(Describe(*object) + ": its pen width is not a number of 100 mm or less");
-            return;
+            continue;
         }
         if (const auto* path = dynamic_cast<const TVemoPath*>(object)) {
             // A land is flashed whatever its fill: filling it adds nothing.
             if (!fill || IsLand(*path)) {
                 WriteGerber(*path, archive);
-                return;
+                continue;
             }
         } else if (const auto* ellipse = dynamic_cast<const TVemoEllipse*>(object)) {
             if (!fill || FlashableCircle(*ellipse)) {
                 WriteGerber(*ellipse, archive);
-                return;
+                continue;
             }
         } else if (const auto* rect = dynamic_cast<const TVemoRect*>(object)) {
             if (!fill || FlashableRect(*rect)) {
                 WriteGerber(*rect, archive);
-                return;
+                continue;
             }
             TPenPad pad;
             if (PenDrawnPad(*rect, pad)) {
                 out.penPads.push_back(pad);
                 ++out.items;
-                return;
+                continue;
             }
         } else {
-            return;
+            continue;
         }
-        out.filled.emplace_back();
-        object->AddOutline(out.filled.back(), layerIndex);
+        filled.emplace_back();
+        object->AddOutline(filled.back(), layerIndex);
         ++out.items;
-    });
+    }
     return out;
+}
+
+// The strokes of the classic file in X2 spelling cut into the runs the
+// polarity changes start, each after the first beginning with its change.
+std::vector<std::string_view> StrokeRuns(std::string_view strokes) {
+    std::vector<std::string_view> runs;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < strokes.size();) {
+        const std::size_t end = std::min(strokes.find('\n', at), strokes.size());
+        if (at > 0 && IsPolarity(strokes.substr(at, end - at))) {
+            runs.push_back(strokes.substr(start, at - start));
+            start = at;
+        }
+        at = end + 1;
+    }
+    runs.push_back(strokes.substr(start));
+    return runs;
 }
 
 // The classic file in X2 spelling: its aperture table followed by the copies
@@ -461,15 +503,21 @@ TX2Body RespellClassic(const std::string& classic, const std::vector<TPenPad>& p
     // The classic file, split into its aperture table and its body.
     std::vector<std::string_view> apertures, body;
     std::string_view rest(classic);
+    bool headerPolarity = false;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);  // the classic file ends lines in CR LF
-        if (line == "G75*" || line == "G71*" || line == "%OFA0B0*%" || line == "%IPPOS*%" ||
-            line == "%LPD*%" || line == "M02*" || line.substr(0, 5) == "%FSLA" || line.empty())
+        if (line == "G75*" || line == "G71*" || line == "%OFA0B0*%" || line == "%IPPOS*%" || line == "M02*" ||
+            line.substr(0, 5) == "%FSLA" || line.empty())
             continue;
+        // The header's polarity; those after it start runs.
+        if (line == "%LPD*%" && !headerPolarity) {
+            headerPolarity = true;
+            continue;
+        }
         if (line.substr(0, 3) == "%AD" || line.substr(0, 3) == "%AM")
             apertures.push_back(line);
         else
@@ -588,10 +636,13 @@ std::vector<TContourEdge> FitContourEdges(const std::vector<std::pair<double, do
 
 // The united filled areas as regions, first in the file: their holes are
 // cleared before any stroke is drawn, so a clear hole never takes away a
-// track that crosses it. Ends with dark polarity and straight interpolation.
-// false, with error, for a shape 1000 m or more from the origin.
-bool AppendRegions(std::string& file, const std::vector<GraphicsPath>& filled, double offsetX, double offsetY,
-                   double tol, std::string& error) {
+// track that crosses it. With joinHoles (a file with runs, where a clear hole
+// would take away earlier runs too) holes are joined into their outer
+// contours instead, and the regions draw in the polarity in force. Ends with
+// that polarity and straight interpolation. false, with error, for a shape
+// 1000 m or more from the origin.
+bool AppendRegions(std::string& file, const std::vector<GraphicsPath>& filled, bool joinHoles, double offsetX,
+                   double offsetY, double tol, std::string& error) {
     bool dark = true, open = false;
     char mode = '1';  // the interpolation in force: G01 lines, G02 or G03 arcs
     // Coordinates are modal: one that did not change is left out.
@@ -639,7 +690,9 @@ bool AppendRegions(std::string& file, const std::vector<GraphicsPath>& filled, d
         lastY = iy;
         file += "D01*\n";
     };
-    for (const geom::Contour& contour : RegionContours(filled, kRegionFlatness)) {
+    std::vector<geom::Contour> contours = RegionContours(filled, kRegionFlatness);
+    if (joinHoles) contours = geom::JoinHoles(contours);
+    for (const geom::Contour& contour : contours) {
         if (contour.points.size() < 3) continue;
         // The contour in file units (millionths of a millimetre, y up).
         std::vector<std::pair<double, double>> q;
@@ -675,12 +728,12 @@ bool AppendRegions(std::string& file, const std::vector<GraphicsPath>& filled, d
     return true;
 }
 
-// The flashes of the pen-drawn pads, each with its aperture (padCode).
+// The flashes of pen-drawn pads first ... end - 1, each with its aperture (padCode).
 // false, with error, for a pad 1000 m or more from the origin.
-bool AppendPenPads(std::string& file, const std::vector<TPenPad>& penPads, const std::vector<int>& padCode,
-                   double offsetX, double offsetY, std::string& error) {
+bool AppendPenPads(std::string& file, const std::vector<TPenPad>& penPads, std::size_t first, std::size_t end,
+                   const std::vector<int>& padCode, double offsetX, double offsetY, std::string& error) {
     int selected = -1;
-    for (std::size_t i = 0; i < penPads.size(); ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         if (padCode[i] != selected) {
             file += 'D';
             AppendInt(file, padCode[i]);
@@ -726,15 +779,32 @@ TGerberLayerFile BuildGerberX2Layer(TVemoDocument& document, const TVemoLayerPtr
     AppendX2Head(out.bytes, *layer, role, options, body);
     const bool legend = role == TLayerRole::TopSilk || role == TLayerRole::BottomSilk;
     const double tol = (legend ? kLegendArcTolerance : kArcTolerance) * 100000.0;
-    if (!AppendRegions(out.bytes, objects.filled, archive.offsetX, archive.offsetY, tol, out.error)) {
-        out.bytes.clear();
+    const std::vector<std::string_view> strokes = StrokeRuns(body.strokes);
+    const std::size_t runs = objects.filled.size();
+    if (strokes.size() != runs) {
+        out.error = "the layer's clear and dark runs went out of step";
         return out;
     }
-    out.bytes += body.strokes;
-    if (!AppendPenPads(out.bytes, objects.penPads, body.padCode, archive.offsetX, archive.offsetY,
-                       out.error)) {
-        out.bytes.clear();
-        return out;
+    for (std::size_t run = 0; run < runs; ++run) {
+        // A later run's strokes begin with its change of polarity, which goes first.
+        std::string_view stroke = strokes[run];
+        if (run > 0) {
+            const std::size_t change = stroke.find('\n') + 1;
+            out.bytes.append(stroke.substr(0, change));
+            stroke.remove_prefix(change);
+        }
+        const std::size_t padsEnd = run + 1 < runs ? objects.firstPad[run + 1] : objects.penPads.size();
+        if (!AppendRegions(out.bytes, objects.filled[run], objects.clears, archive.offsetX, archive.offsetY,
+                           tol, out.error)) {
+            out.bytes.clear();
+            return out;
+        }
+        out.bytes.append(stroke);
+        if (!AppendPenPads(out.bytes, objects.penPads, objects.firstPad[run], padsEnd, body.padCode,
+                           archive.offsetX, archive.offsetY, out.error)) {
+            out.bytes.clear();
+            return out;
+        }
     }
     out.bytes += "M02*\n";
     out.ok = true;

@@ -84,3 +84,67 @@ TEST(UnionContours, APourWithManyClearancesKeepsEachInItsPlace) {
         EXPECT_LE(contours[i - 1].depth * 2 + int(contours[i - 1].hole),
                   contours[i].depth * 2 + int(contours[i].hole));
 }
+
+namespace {
+
+// The winding number of the closed contour about (x, y).
+int Winding(const std::vector<PointF>& p, double x, double y) {
+    int w = 0;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const PointF &a = p[j], &b = p[i];
+        const double side = (double(b.x) - a.x) * (y - a.y) - (x - a.x) * (double(b.y) - a.y);
+        if (a.y <= y && b.y > y && side > 0) ++w;
+        if (a.y > y && b.y <= y && side < 0) --w;
+    }
+    return w;
+}
+
+// Two edges cross at a point inside both, not merely touching or overlapping.
+bool Cross(PointF a, PointF b, PointF c, PointF d) {
+    const auto side = [](PointF p, PointF q, PointF r) {
+        const double v =
+            (double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+}
+
+}  // namespace
+
+// A pour with clearances in rows and columns (their leftmost corners level
+// with each other and with corners of the pour), lands in some and a square
+// apart: joined, the contours hold no hole, cross none of their own edges and
+// cover exactly the area the union covers.
+TEST(JoinHoles, HolesJoinTheirOuterContourByCutsThatCrossNothing) {
+    GraphicsPath shape;
+    std::vector<PointF> outline = {{0, 0}, {100, 0}, {100, 50}, {60, 50}, {60, 100}, {0, 100}};  // an L
+    shape.AddPolygon(outline.data(), outline.size());
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 5; ++y) {
+            if (x >= 3 && y >= 3) continue;  // outside the L
+            AddSquare(shape, 5.0f + float(x) * 18, 5.0f + float(y) * 18, 10, true);
+            if ((x + y) % 3 == 0) AddSquare(shape, 8.0f + float(x) * 18, 8.0f + float(y) * 18, 4);
+        }
+    AddSquare(shape, 200, 0, 10);
+    const std::vector<Contour> contours = UnionContours(shape, 0.25f);
+    const std::vector<Contour> joined = JoinHoles(contours);
+    int outers = 0;
+    for (const Contour& c : contours) outers += c.hole ? 0 : 1;
+    ASSERT_EQ(int(joined.size()), outers);
+    for (const Contour& c : joined) {
+        EXPECT_FALSE(c.hole);
+        const std::size_t n = c.points.size();
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t k = i + 2; k < n; ++k)
+                EXPECT_FALSE(Cross(c.points[i], c.points[(i + 1) % n], c.points[k], c.points[(k + 1) % n]))
+                    << "edges " << i << " and " << k;
+    }
+    for (double y = 0.5; y < 100; y += 1.0)
+        for (double x = 0.5; x < 220; x += 1.0) {
+            int before = 0, after = 0;
+            for (const Contour& c : contours) before += c.hole ? 0 : (Winding(c.points, x, y) != 0);
+            for (const Contour& c : contours) before -= c.hole ? (Winding(c.points, x, y) != 0) : 0;
+            for (const Contour& c : joined) after += Winding(c.points, x, y) != 0;
+            ASSERT_EQ(before > 0, after > 0) << "at " << x << ", " << y;
+        }
+}
