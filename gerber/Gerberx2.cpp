@@ -408,7 +408,6 @@ struct TX2Objects {
     std::vector<std::vector<GraphicsPath>> filled{1};  // by run
     std::vector<TPenPad> penPads;
     std::vector<std::size_t> firstPad{0};  // by run: its first pen pad
-    bool clears = false;
     std::vector<std::string> refused;
     int items = 0;
 };
@@ -424,7 +423,6 @@ TX2Objects CollectX2Objects(TVemoDocument& document, const TVemoLayerPtr& layer,
             archive.SetClear(clear);
             out.filled.emplace_back();
             out.firstPad.push_back(out.penPads.size());
-            out.clears = true;
         }
         std::vector<GraphicsPath>& filled = out.filled.back();
         if (const auto* text = dynamic_cast<const TVemoString*>(object)) {
@@ -636,8 +634,8 @@ std::vector<TContourEdge> FitContourEdges(const std::vector<std::pair<double, do
 
 // The united filled areas as regions, first in the file: their holes are
 // cleared before any stroke is drawn, so a clear hole never takes away a
-// track that crosses it. With joinHoles (a file with runs, where a clear hole
-// would take away earlier runs too) holes are joined into their outer
+// track that crosses it. With joinHoles (a later run of a file, where a clear
+// hole would take away earlier runs too) holes are joined into their outer
 // contours instead, and the regions draw in the polarity in force. Ends with
 // that polarity and straight interpolation. false, with error, for a shape
 // 1000 m or more from the origin.
@@ -794,8 +792,10 @@ TGerberLayerFile BuildGerberX2Layer(TVemoDocument& document, const TVemoLayerPtr
             stroke.remove_prefix(change);
         }
         const std::size_t padsEnd = run + 1 < runs ? objects.firstPad[run + 1] : objects.penPads.size();
-        if (!AppendRegions(out.bytes, objects.filled[run], objects.clears, archive.offsetX, archive.offsetY,
-                           tol, out.error)) {
+        // The first run's regions come before anything else is drawn, so
+        // their holes may be cleared; later runs' holes would clear earlier runs.
+        if (!AppendRegions(out.bytes, objects.filled[run], run > 0, archive.offsetX, archive.offsetY, tol,
+                           out.error)) {
             out.bytes.clear();
             return out;
         }
