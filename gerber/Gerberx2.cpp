@@ -41,6 +41,8 @@ constexpr TLayerRoleInfo kRoles[] = {
 // finer than any board house etches, and within 25 um on legends, which
 // print at 100 um.
 constexpr float kRegionFlatness = 0.02f;
+// Filled paths are flattened as the screen's outlines are, within 25 um.
+constexpr float kPathFlatness = geom::kDefaultFlatness;
 constexpr double kArcTolerance = 0.1;  // document units
 constexpr double kLegendArcTolerance = 0.25;
 // Runs longer than this are not tried as one arc, which bounds the fitting's work.
@@ -54,7 +56,9 @@ struct ArcFit {
 };
 
 // Whether points first..last (indices into p, wrapping) lie on one circle
-// within tol, turning one way all along; the circle in fit.
+// within tol, turning one way all along and going round its centre one way
+// (a nearly straight run that doubles back on itself lies within tol of a
+// circle too, and its arc would go the long way round); the circle in fit.
 bool FitsArc(const std::vector<std::pair<double, double>>& p, std::size_t first, std::size_t last, double tol,
              ArcFit& fit) {
     const std::size_t n = p.size();
@@ -69,6 +73,8 @@ bool FitsArc(const std::vector<std::pair<double, double>>& p, std::size_t first,
     const double uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
     const double r = std::hypot(ax - ux, ay - uy);
     if (!(r < kLargestArcRadius * 100000.0)) return false;
+    // The way round the centre from first through the middle to last.
+    const int way = d > 0 ? 1 : -1;
     int turn = 0;
     for (std::size_t k = first; k <= last; ++k) {
         const auto [x, y] = at(k);
@@ -77,6 +83,8 @@ bool FitsArc(const std::vector<std::pair<double, double>>& p, std::size_t first,
             const auto [x1, y1] = at(k + 1);
             // The middle of each edge must hug the circle as well.
             if (std::fabs(std::hypot((x + x1) / 2 - ux, (y + y1) / 2 - uy) - r) > tol) return false;
+            const double round = (x - ux) * (y1 - uy) - (y - uy) * (x1 - ux);
+            if ((round > 0 && way < 0) || (round < 0 && way > 0)) return false;
             if (k + 2 <= last) {
                 const auto [x2, y2] = at(k + 2);
                 const double cross = (x1 - x) * (y2 - y1) - (y1 - y) * (x2 - x1);
@@ -86,7 +94,7 @@ bool FitsArc(const std::vector<std::pair<double, double>>& p, std::size_t first,
             }
         }
     }
-    if (turn == 0) return false;
+    if (turn == 0 || turn != way) return false;
     fit.cx = ux;
     fit.cy = uy;
     fit.counterClockwise = turn > 0;
@@ -412,6 +420,39 @@ struct TX2Objects {
     int items = 0;
 };
 
+// The area a filled path covers, its fill and its stroke, flattened as
+// finely as the screen's outlines. (The path's own outline for merging is
+// flattened within 0.1 mm, which would cut the round ends of a land.)
+GraphicsPath FineOutline(const TVemoPath& path) {
+    GraphicsPath area(geom::FillMode::Winding);
+    const TRingVector<PointF>& points = path.GetPoints();
+    if (points.size() < 4) return area;
+    // The curve as drawn: a closed path returns to its first point; an open
+    // one ends before the handles of its closing segment.
+    std::vector<PointF> curve(points.begin(), points.end());
+    if (path.IsClosed())
+        curve.push_back(points[0]);
+    else
+        curve.resize(curve.size() - 2);
+    const TVemoSurface& style = *path.GetSurface();
+    if (style.GetWidth() > 0.0f) {
+        GraphicsPath stroke;
+        stroke.AddBeziers(curve.data(), curve.size());
+        if (path.IsClosed()) stroke.CloseFigure();
+        stroke.Flatten(kPathFlatness);
+        stroke.Widen(style.GetPen(), kPathFlatness);
+        area.AddPath(stroke);
+    }
+    GraphicsPath figure(geom::FillMode::Winding);
+    figure.AddBeziers(curve.data(), curve.size());
+    figure.CloseFigure();
+    figure.Flatten(kPathFlatness);
+    // Turned like the stroke's outline, so that neither cancels the other.
+    figure.WindingOutline(kPathFlatness);
+    area.AddPath(figure, false);
+    return area;
+}
+
 TX2Objects CollectX2Objects(TVemoDocument& document, const TVemoLayerPtr& layer, TGerber_oarchive& archive) {
     TX2Objects out;
     const int layerIndex = layer->GetIndex();
@@ -463,7 +504,10 @@ TX2Objects CollectX2Objects(TVemoDocument& document, const TVemoLayerPtr& layer,
             continue;
         }
         filled.emplace_back();
-        object->AddOutline(filled.back(), layerIndex);
+        if (const auto* path = dynamic_cast<const TVemoPath*>(object))
+            filled.back() = FineOutline(*path);
+        else
+            object->AddOutline(filled.back(), layerIndex);
         ++out.items;
     }
     return out;

@@ -110,8 +110,6 @@ TEST_F(CliImportGerber, GerbvExamplesComeBackAsTheSamePicture) {
     // Files the import does not bring back as the same picture yet, each with
     // what goes wrong; they are compared again once that is mended.
     const std::map<std::string, std::string> knownDifferences = {
-        {"Mentor-BoardStation/artwork_1.grb",
-         "1.2 % of the pixels differ where regions hold islands in holes"},
         {"nollezappare/AssemblyTop.gdo", "gerbv writes no picture of a part of the window"},
         {"nollezappare/ThruHolePlated.ncd", "gerbv writes no picture of a part of the window"},
         {"polarity/6_vbat.gbr", "gerbv writes no picture of a part of the window"},
@@ -122,12 +120,6 @@ TEST_F(CliImportGerber, GerbvExamplesComeBackAsTheSamePicture) {
          "gerbv does not read the size of tool T0 (\"Unrecognised string C0.006\"), zelko does"},
         {"ekf2/drill30.exc",
          "gerbv does not read the size of tool T0 (\"Unrecognised string C0.006\"), zelko does"},
-        {"orcad/rs232_cm.asb", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
-        {"orcad/rs232_cm.ast", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
-        {"orcad/rs232_cm.bot", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
-        {"orcad/rs232_cm.smb", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
-        {"orcad/rs232_cm.smt", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
-        {"orcad/rs232_cm.top", "0.13 to 0.22 % of the pixels differ beyond a pixel's shift"},
     };
     const auto known = [&](const std::string& rel) { return knownDifferences.count(rel) != 0; };
     int compared = 0;
