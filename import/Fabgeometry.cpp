@@ -12,7 +12,8 @@ constexpr double kNmPerMm = 1e6;
 // A cubic stays this close to a circular arc of angle phi, relative to the radius.
 double CubicArcError(double phi) {
     const double s = std::sin(phi / 4.0), c = std::cos(phi / 4.0);
-    return 4.0 / 27.0 * std::pow(s, 6) / (c * c);
+    const double s2 = s * s;
+    return 4.0 / 27.0 * (s2 * s2 * s2) / (c * c);
 }
 
 void AddPolyNode(const ClipperLib::PolyNode& node, std::vector<std::vector<TFabPoint>>& out) {

@@ -633,7 +633,9 @@ double TGerberReader::Coordinate(std::string_view digits) const {
             padded.append(count - d.size(), '0');
             value = std::stod(padded);
         }
-        value /= std::pow(10.0, format_.decimals);
+        // The format allows 1 to 8 decimals; each power is exact in a double.
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        value /= kPowersOfTen[std::clamp(format_.decimals, 0, 8)];
         if (negative) value = -value;
     }
     const double mm = value * scale_;
