@@ -29,6 +29,7 @@
 #include "app/Mainform.h"
 #include "app/Vemoresource.h"
 #include "archive/Vemodocumentfile.h"
+#include "bench/support/Benchmain.h"
 #include "boardgen/Boardgen.h"
 #include "model/Vemodocument.h"
 #include "model/Vemopart.h"
@@ -112,6 +113,8 @@ struct TWindow {
 TWindow& Window(int n) {
     static std::unique_ptr<TWindow> window;
     static int objects = 0;
+    // Closed while the application still exists, not among the statics after it.
+    [[maybe_unused]] static const bool closedAtEnd = (AtBenchEnd([] { window.reset(); }), true);
     if (!window || objects != n) {
         window.reset();
         window = std::make_unique<TWindow>(n);

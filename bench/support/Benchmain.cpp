@@ -19,7 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Benchmain.h"
+
 namespace {
+
+std::vector<std::function<void()>>& Teardowns() {
+    static std::vector<std::function<void()>> teardowns;
+    return teardowns;
+}
 
 class MedianLines : public benchmark::BenchmarkReporter {
 public:
@@ -71,6 +78,10 @@ bool HasOption(int argc, char** argv, const char* prefix) {
 
 }  // namespace
 
+void AtBenchEnd(std::function<void()> teardown) {
+    Teardowns().push_back(std::move(teardown));
+}
+
 int main(int argc, char** argv) {
 #ifdef ZELKO_BENCH_WIDGETS
     // The window benchmarks want a screen as large as a desktop's: the
@@ -106,6 +117,7 @@ int main(int argc, char** argv) {
         MedianLines lines;
         benchmark::RunSpecifiedBenchmarks(&lines);
     }
+    for (const std::function<void()>& teardown : Teardowns()) teardown();
     benchmark::Shutdown();
     return 0;
 }
