@@ -37,11 +37,12 @@ constexpr TLayerRoleInfo kRoles[] = {
 };
 
 // Filled areas are flattened finely, then runs of their edges that lie on a
-// circle go out as arcs: within 10 um of the shape on copper and masks,
-// finer than any board house etches, and within 25 um on legends, which
-// print at 100 um.
+// circle go out as arcs: within 10 um of the flattened outline on copper and
+// masks, finer than any board house etches, and within 25 um on legends,
+// which print at 100 um.
 constexpr float kRegionFlatness = 0.02f;
-// Filled paths are flattened as the screen's outlines are, within 25 um.
+// Filled paths, like the other shapes' outlines, are first flattened as the
+// screen's outlines are, within 25 um.
 constexpr float kPathFlatness = geom::kDefaultFlatness;
 constexpr double kArcTolerance = 0.1;  // document units
 constexpr double kLegendArcTolerance = 0.25;

@@ -25,8 +25,13 @@ namespace {
 // The longest chain of containers from object down, object included; 0 for a
 // leaf. Walks with its own stack, so any tree can be measured.
 int ContainerHeight(const TVemoObject& object) {
-    const auto* top = dynamic_cast<const TVemoContainer*>(&object);
+    const TVemoContainer* top = object.AsContainer();
     if (!top) return 0;
+    // Most containers (a part's pieces, a pad) hold leaves only: no walk.
+    bool nested = false;
+    for (int i = 0; i < top->GetChildCount() && !nested; ++i)
+        nested = top->GetChild(i)->AsContainer() != nullptr;
+    if (!nested) return 1;
     int height = 0;
     std::vector<std::pair<const TVemoContainer*, int>> pending{{top, 1}};
     while (!pending.empty()) {
@@ -34,7 +39,7 @@ int ContainerHeight(const TVemoObject& object) {
         pending.pop_back();
         height = std::max(height, level);
         for (int i = 0; i < container->GetChildCount(); ++i)
-            if (const auto* sub = dynamic_cast<const TVemoContainer*>(container->GetChild(i)))
+            if (const TVemoContainer* sub = container->GetChild(i)->AsContainer())
                 pending.emplace_back(sub, level + 1);
     }
     return height;
