@@ -104,6 +104,8 @@ TEST_F(CliImportGerber, GerbvExamplesComeBackAsTheSamePicture) {
         {"amacro-ref/jj1.drl", "routes with G00/G01, beyond drill hits and G85 slots"},
         {"numpres/numpres.pcb.output_componentmask.grb", "a negative image (%IPNEG), read as positive"},
         {"numpres/numpres.pcb.output_soldermask.grb", "a negative image (%IPNEG), read as positive"},
+        {"numpres/numpres.pcb.output_unplated-drill.grb",
+         "defines its tools but drills no hole: there is no picture to compare"},
         {"uwe/example.gbr",
          "draws with a zero-size aperture, which draws nothing but gerbv paints as hairlines"},
     };
@@ -114,7 +116,6 @@ TEST_F(CliImportGerber, GerbvExamplesComeBackAsTheSamePicture) {
         {"nollezappare/ThruHolePlated.ncd", "gerbv writes no picture of a part of the window"},
         {"polarity/6_vbat.gbr", "gerbv writes no picture of a part of the window"},
         {"thermal/bpB.GP1", "gerbv writes no picture of a part of the window"},
-        {"numpres/numpres.pcb.output_unplated-drill.grb", "the pictures differ"},
         {"protel-pnp/SE_SG_IF_V2.DRL", "binary bytes in a drill file: it is taken for a Gerber file"},
         {"ekf2/drill20.exc",
          "gerbv does not read the size of tool T0 (\"Unrecognised string C0.006\"), zelko does"},
