@@ -129,6 +129,44 @@ void AppendPainterPath(const QPainterPath& qp, double scale, double dx, double d
     if (open) out.CloseFigure();
 }
 
+// Glyph outlines as the font gives them at the reference size. Fonts load a
+// glyph's outline anew on every request; a board's labels use the same few
+// glyphs thousands of times, so each outline is kept once read.
+class TGlyphOutlines {
+public:
+    // The outlines of one face: its family, style and weight and the style
+    // asked for (which may be synthesised).
+    explicit TGlyphOutlines(const QRawFont& raw, int askedStyle) : raw_(raw) {
+        const QString face = raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n') +
+                             QString::number(raw.weight()) + QLatin1Char('\n') +
+                             QString::number(int(raw.style())) + QLatin1Char('\n') +
+                             QString::number(askedStyle) + QLatin1Char('\n') +
+                             QString::number(raw.pixelSize());
+        const std::lock_guard<std::mutex> lock(Mutex());
+        glyphs_ = &Faces()[face];
+    }
+
+    QPainterPath Outline(quint32 glyph) const {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        const auto found = glyphs_->find(glyph);
+        if (found != glyphs_->end()) return found->second;
+        return glyphs_->emplace(glyph, raw_.pathForGlyph(glyph)).first->second;
+    }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<QString, std::map<quint32, QPainterPath>>& Faces() {
+        static std::map<QString, std::map<quint32, QPainterPath>> faces;
+        return faces;
+    }
+
+    const QRawFont& raw_;
+    std::map<quint32, QPainterPath>* glyphs_ = nullptr;
+};
+
 }  // namespace
 
 TVemoFont::TVemoFont() : family_(kDefaultFamily) {}
@@ -204,8 +242,9 @@ void TVemoFont::AddText(geom::GraphicsPath& out, const std::u16string& text) con
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
+        const TGlyphOutlines outlines(raw, style_ & (Bold | Italic));
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-            const QPainterPath gp = raw.pathForGlyph(glyphs[i]);
+            const QPainterPath gp = outlines.Outline(glyphs[i]);
             AppendPainterPath(gp, scale, positions[i].x(), positions[i].y(), out);
         }
         if ((run.underline() || run.strikeOut()) && !positions.isEmpty()) {
