@@ -77,10 +77,6 @@ int WriteShape(const TVemoShape& shape, TGerber_oarchive& archive, bool ellipse)
 
 }  // namespace
 
-namespace {
-
-// The curve as drawn: a closed path returns to its first point; an open one
-// ends before the handles of its closing segment. Empty for fewer than 4 points.
 GraphicsPath DrawnCurve(const TVemoPath& path) {
     GraphicsPath figure;
     const TRingVector<PointF>& points = path.GetPoints();
@@ -93,8 +89,6 @@ GraphicsPath DrawnCurve(const TVemoPath& path) {
     figure.AddBeziers(curve.data(), curve.size());
     return figure;
 }
-
-}  // namespace
 
 bool IsLand(const TVemoPath& path) {
     float w = 0, h = 0;
@@ -138,8 +132,12 @@ void TGerberVisitor::Visit(TVemoObject* object) {
         WriteGerber(*text, archive_);
 }
 
-std::vector<TVemoObject*> VisibleLeaves(TVemoObject& root) {
-    // A walk with its own stack: no tree can make it run out of the thread's.
+namespace {
+
+// The visible leaves under root, each container's children in child order or
+// in its painting order. A walk with its own stack: no tree can make it run
+// out of the thread's.
+std::vector<TVemoObject*> Leaves(TVemoObject& root, bool painting) {
     std::vector<TVemoObject*> leaves;
     std::vector<TVemoObject*> pending{&root};
     while (!pending.empty()) {
@@ -147,8 +145,13 @@ std::vector<TVemoObject*> VisibleLeaves(TVemoObject& root) {
         pending.pop_back();
         if (!object->IsVisible()) continue;
         if (const auto* container = dynamic_cast<const TVemoContainer*>(object)) {
-            for (int i = container->GetChildCount() - 1; i >= 0; --i)
-                pending.push_back(container->GetChild(i));
+            if (painting) {
+                const std::deque<TVemoObject*>& order = container->GetDrawOrder();
+                pending.insert(pending.end(), order.rbegin(), order.rend());
+            } else {
+                for (int i = container->GetChildCount() - 1; i >= 0; --i)
+                    pending.push_back(container->GetChild(i));
+            }
         } else {
             leaves.push_back(object);
         }
@@ -156,21 +159,14 @@ std::vector<TVemoObject*> VisibleLeaves(TVemoObject& root) {
     return leaves;
 }
 
+}  // namespace
+
+std::vector<TVemoObject*> VisibleLeaves(TVemoObject& root) {
+    return Leaves(root, false);
+}
+
 std::vector<TVemoObject*> PaintedLeaves(TVemoObject& root) {
-    std::vector<TVemoObject*> leaves;
-    std::vector<TVemoObject*> pending{&root};
-    while (!pending.empty()) {
-        TVemoObject* object = pending.back();
-        pending.pop_back();
-        if (!object->IsVisible()) continue;
-        if (const auto* container = dynamic_cast<const TVemoContainer*>(object)) {
-            const std::deque<TVemoObject*>& order = container->GetDrawOrder();
-            pending.insert(pending.end(), order.rbegin(), order.rend());
-        } else {
-            leaves.push_back(object);
-        }
-    }
-    return leaves;
+    return Leaves(root, true);
 }
 
 bool PlotsClear(const TVemoObject& object) {

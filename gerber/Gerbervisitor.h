@@ -19,6 +19,9 @@ class TVemoString;
 // A path needs at least one segment; a text is outlined and hatched with the
 // archive's text width.
 int WriteGerber(const TVemoPath& path, TGerber_oarchive& archive);
+// The curve as drawn: a closed path returns to its first point; an open one
+// ends before the handles of its closing segment. Empty for fewer than 4 points.
+GraphicsPath DrawnCurve(const TVemoPath& path);
 // A path the archive flashes as one land (see TGerber_oarchive::LandOf).
 bool IsLand(const TVemoPath& path);
 int WriteGerber(const TVemoRect& rect, TGerber_oarchive& archive);

@@ -426,26 +426,18 @@ struct TX2Objects {
 // flattened within 0.1 mm, which would cut the round ends of a land.)
 GraphicsPath FineOutline(const TVemoPath& path) {
     GraphicsPath area(geom::FillMode::Winding);
-    const TRingVector<PointF>& points = path.GetPoints();
-    if (points.size() < 4) return area;
-    // The curve as drawn: a closed path returns to its first point; an open
-    // one ends before the handles of its closing segment.
-    std::vector<PointF> curve(points.begin(), points.end());
-    if (path.IsClosed())
-        curve.push_back(points[0]);
-    else
-        curve.resize(curve.size() - 2);
+    const GraphicsPath curve = DrawnCurve(path);
+    if (curve.IsEmpty()) return area;
     const TVemoSurface& style = *path.GetSurface();
     if (style.GetWidth() > 0.0f) {
-        GraphicsPath stroke;
-        stroke.AddBeziers(curve.data(), curve.size());
+        GraphicsPath stroke = curve;
         if (path.IsClosed()) stroke.CloseFigure();
         stroke.Flatten(kPathFlatness);
         stroke.Widen(style.GetPen(), kPathFlatness);
         area.AddPath(stroke);
     }
     GraphicsPath figure(geom::FillMode::Winding);
-    figure.AddBeziers(curve.data(), curve.size());
+    figure.AddPath(curve);
     figure.CloseFigure();
     figure.Flatten(kPathFlatness);
     // Turned like the stroke's outline, so that neither cancels the other.
