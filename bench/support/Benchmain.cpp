@@ -90,7 +90,11 @@ int main(int argc, char** argv) {
     if (QFile file(screens); file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":2560,"height":1440,)"
                    R"("logicalDpi":96,"logicalBpi":96,"dpr":1}]})");
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.toStdString()).c_str(), 0);
+    // A plain "offscreen" from the caller's environment would drop the screen's size.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool plainOffscreen = platform && std::strcmp(platform, "offscreen") == 0;
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.toStdString()).c_str(),
+           plainOffscreen ? 1 : 0);
 #else
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 #endif
