@@ -40,3 +40,17 @@ static void BM_WidenCurve50(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WidenCurve50);
+
+// A routed track: three runs with 45-degree bends, round ends and joins.
+static void BM_WidenBentTrack(benchmark::State& state) {
+    const PointF pts[] = {{0, 0}, {200, 0}, {270, 70}, {270, 300}};
+    Pen pen;
+    pen.width = 6;
+    for (auto _ : state) {
+        GraphicsPath p;
+        p.AddLines(pts, 4);
+        p.Widen(pen);
+        benchmark::DoNotOptimize(p.PointCount());
+    }
+}
+BENCHMARK(BM_WidenBentTrack);

@@ -86,6 +86,11 @@ public:
     // too tangled to unite (see WindingOutline) is left as overlapping pieces
     // that cover the same area under the nonzero rule.
     bool Widen(const Pen& pen, float flatness = kDefaultFlatness);
+    // The path, one closed figure, becomes the outline of that figure filled
+    // and stroked with the pen, where that outline is one simple polygon made
+    // without a union (round joins, no dashes). False, with the path
+    // untouched, otherwise: then widen and unite with the figure.
+    bool WidenFilledDirectly(const Pen& pen, float flatness = kDefaultFlatness);
     // The path becomes the outline of the union of its figures under the
     // nonzero rule (its own fill mode is ignored). False, with the figures
     // only flattened and the fill mode winding, when they cross themselves so

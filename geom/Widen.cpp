@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "geom/Clipperfacade.h"
+#include "geom/Directstroke.h"
 
 namespace geom {
 
@@ -275,22 +276,47 @@ std::vector<std::vector<DPoint>> SplitDashes(const std::vector<DPoint>& pts,
 
 }  // namespace
 
+namespace {
+
+// Wide pens get a proportionally coarser arc tolerance, so that no pen width
+// (however damaged the file that gave it) asks for millions of arc vertices.
+double PenArcTolerance(double r, float flatness) {
+    return std::max(ArcTolerance(flatness), r * kClipperScale * 1e-3);
+}
+
+}  // namespace
+
+bool GraphicsPath::WidenFilledDirectly(const Pen& pen, float flatness) {
+    if (!(pen.width > 0.0f) || !std::isfinite(pen.width) || ToJoin(pen.join) != ClipperLib::jtRound ||
+        !pen.EffectiveDashPattern().empty())
+        return false;
+    const std::vector<Polyline> lines = detail::FlattenToPolylines(*this, flatness);
+    if (lines.size() != 1 || !lines.front().closed) return false;
+    const double r = pen.width / 2.0;
+    const double arcTol = PenArcTolerance(r, flatness);
+    std::vector<DPoint> pts;
+    for (const PointF& p : lines.front().points) pts.push_back({p.x, p.y});
+    const Path line = arcTol > ArcTolerance(flatness) ? Simplify(ToPath(pts), arcTol) : ToPath(pts);
+    Paths outline;
+    if (!detail::DirectStroke(line, true, true, r * kClipperScale, pen.startCap, arcTol, outline))
+        return false;
+    Reset();
+    detail::AppendPolygons(outline, *this);
+    fillMode_ = FillMode::Winding;
+    return true;
+}
+
 bool GraphicsPath::Widen(const Pen& pen, float flatness) {
     const std::vector<Polyline> lines = detail::FlattenToPolylines(*this, flatness);
     Reset();
     fillMode_ = FillMode::Winding;
     if (!(pen.width > 0.0f) || !std::isfinite(pen.width)) return true;
-    // The pieces of a tangled line already cover its stroke under the nonzero
-    // rule; uniting them would meet every crossing.
-    const bool tangled = detail::TooTangledToUnite(lines);
 
     const double r = pen.width / 2.0;
-    // Wide pens get a proportionally coarser arc tolerance, so that no pen width
-    // (however damaged the file that gave it) asks for millions of arc vertices.
-    const double arcTol = std::max(ArcTolerance(flatness), r * kClipperScale * 1e-3);
-    // For such a pen, detail of the line finer than the arc tolerance cannot show
-    // in the outline; dropping it first keeps a long flattened curve under a huge
-    // pen from making Clipper untangle millions of overlapping joins.
+    const double arcTol = PenArcTolerance(r, flatness);
+    // For a wide pen, detail of the line finer than the arc tolerance cannot
+    // show in the outline; dropping it first keeps a long flattened curve under
+    // a huge pen from making Clipper untangle millions of overlapping joins.
     const bool simplify = arcTol > ArcTolerance(flatness);
     const ClipperLib::JoinType jt = ToJoin(pen.join);
     std::vector<double> pattern;
@@ -311,11 +337,20 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
             const Path ip = simplify && !dashed ? Simplify(ToPath(pts), arcTol) : ToPath(pts);
             if (ip.empty()) continue;
             if (ip.size() == 1) {
-                // A stroke of zero length shows as a dot of its cap's shape.
-                if (!line.closed && (pen.startCap == CapRound || pen.startCap == CapSquare))
-                    AddCapShape(pen.startCap, pts[0], {1.0, 0.0}, r, arcTol, extra);
-                if (!line.closed && pen.startCap == CapSquare)
-                    AddCapShape(CapSquare, pts[0], {-1.0, 0.0}, r, arcTol, extra);
+                // A stroke of zero length shows as a dot of its cap's shape; a
+                // dot alone is its own outline.
+                Paths& dot = lines.size() == 1 ? direct : extra;
+                if (!line.closed && pen.startCap == CapRound)
+                    AddCapShape(CapRound, pts[0], {1.0, 0.0}, r, arcTol, dot);
+                if (!line.closed && pen.startCap == CapSquare) {
+                    const DPoint c = pts[0];
+                    Path square = ToPath(
+                        {{c.x - r, c.y - r}, {c.x + r, c.y - r}, {c.x + r, c.y + r}, {c.x - r, c.y + r}});
+                    if (square.size() == 4) {
+                        MakePositive(square);
+                        dot.push_back(std::move(square));
+                    }
+                }
                 continue;
             }
             double lineLength = 0.0;
@@ -350,6 +385,10 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
                 if (outline.size() >= 3) direct.push_back(std::move(outline));
                 continue;
             }
+            if (lines.size() == 1 && !dashed && jt == ClipperLib::jtRound &&
+                (line.closed || (pen.startCap == pen.endCap && pen.startCap != CapTriangle)) &&
+                detail::DirectStroke(ip, line.closed, false, r * kClipperScale, pen.startCap, arcTol, direct))
+                continue;
             // An open line back at its start under round ends and joins covers
             // what the closed ring does, and the ring is far cheaper to unite:
             // the open one's outline runs round twice, crossing itself all the way.
@@ -390,11 +429,15 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
         if (direct.empty())
             co.Execute(strokes, r * kClipperScale);
         else
-            strokes = std::move(direct);
+            strokes = direct;
     } catch (...) {
         strokes.clear();
         extra.clear();
     }
+    // The pieces of a tangled line already cover its stroke under the nonzero
+    // rule; uniting them would meet every crossing. An outline made directly
+    // is simple.
+    const bool tangled = direct.empty() && detail::TooTangledToUnite(lines);
     if (!extra.empty()) {
         strokes.insert(strokes.end(), extra.begin(), extra.end());
         if (!tangled) strokes = detail::Union(strokes, ClipperLib::pftNonZero);

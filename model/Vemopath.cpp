@@ -125,6 +125,22 @@ void TVemoPath::Rebuild() {
     const bool stroke = surface_.GetWidth() > 0.0f;
     const bool fill = surface_.GetFill();
     GraphicsPath strokeOutline;
+    if (stroke && fill && closed_) {
+        // Most pours and lands: their outline is their figure's outer edge.
+        GraphicsPath both;
+        both.AddBeziers(pts.data(), pts.size());
+        both.CloseFigure();
+        if (both.WidenFilledDirectly(surface_.GetPen(), geom::kDefaultFlatness)) {
+            outline_ = std::move(both);
+            bounds_ = outline_.GetBounds();
+            if (geom::BeyondReach(curve.GetBounds())) {
+                outlineQuality_ = kBeyondReach;
+                outline_.WindingOutline(geom::kDefaultFlatness);
+                bounds_ = outline_.GetBounds();
+            }
+            return;
+        }
+    }
     if (stroke) {
         strokeOutline.AddBeziers(pts.data(), pts.size());
         if (closed_) strokeOutline.CloseFigure();

@@ -79,12 +79,20 @@ void TVemoShape::Rebuild() {
     outline_.SetFillMode(geom::FillMode::Winding);
     outlineQuality_ = kExact;
     const bool stroked = surface_.GetWidth() > 0.0f;
-    if (stroked) {
+    // Most lands and discs: their outline is their figure's outer edge.
+    bool direct = false;
+    if (stroked && surface_.GetFill()) {
+        AddFigure(outline_);
+        direct = !geom::BeyondReach(outline_.GetBounds()) &&
+                 outline_.WidenFilledDirectly(surface_.GetPen(), kOutlineFlatness);
+        if (!direct) outline_.Reset();
+    }
+    if (stroked && !direct) {
         AddFigure(outline_);
         if (geom::BeyondReach(outline_.GetBounds())) outlineQuality_ = kBeyondReach;
         outline_.Widen(surface_.GetPen(), kOutlineFlatness);
     }
-    if (surface_.GetFill()) {
+    if (surface_.GetFill() && !direct) {
         GraphicsPath figure(geom::FillMode::Winding);
         AddFigure(figure);
         if (geom::BeyondReach(figure.GetBounds())) outlineQuality_ = kBeyondReach;

@@ -249,3 +249,121 @@ TEST(Widen, LongLinesCoverWhatTheirShapeDoes) {
         for (const PointF& q : pts) ASSERT_TRUE(p.IsVisible(q)) << r.name << " at " << q.x << "," << q.y;
     }
 }
+
+namespace {
+
+double SegmentDistance(PointF p, PointF a, PointF b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// How far p lies inside (negative) or outside the stroke of line under a pen
+// of half width r with round joins: round or square ends, the inside of a
+// closed line when filled. Measured exactly, not through any outline.
+double StrokeExcess(PointF p, const std::vector<PointF>& line, bool closed, bool filled, int cap, double r) {
+    std::vector<PointF> pts = line;
+    if (closed) pts.push_back(pts.front());
+    double excess = 1e9;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        excess = std::min(excess, SegmentDistance(p, pts[i], pts[i + 1]) - r);
+    if (!closed && cap == CapSquare) {
+        excess = 1e9;
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            // Each run as a butt band, the ends pushed out by r, round at the corners between.
+            PointF a = pts[i], b = pts[i + 1];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+            const double from = i == 0 ? -r : 0.0, to = i + 2 == pts.size() ? len + r : len;
+            const double along = (p.x - a.x) * ux + (p.y - a.y) * uy;
+            const double across = std::fabs(-(p.x - a.x) * uy + (p.y - a.y) * ux);
+            excess = std::min(excess, std::max({across - r, from - along, along - to}));
+            if (i > 0) excess = std::min(excess, std::hypot(p.x - a.x, p.y - a.y) - r);
+        }
+    }
+    if (closed && filled) {
+        bool in = false;  // even-odd crossing count
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            const PointF a = pts[i], b = pts[i + 1];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+        }
+        if (in) excess = -1.0;
+    }
+    return excess;
+}
+
+}  // namespace
+
+// Simple strokes get an outline made without uniting pieces; lines that fold
+// back within their pen, cross themselves or have rings too small for it are
+// united as before. Either way the outline must cover exactly the ground the
+// pen sweeps: sampled on a fine grid against the distance to the line, away
+// from the edge's rounding.
+TEST(Widen, EveryStrokeCoversWhatItsPenSweeps) {
+    struct Row {
+        const char* name;
+        std::vector<PointF> line;
+        bool closed, filled;
+        int cap;
+        float width;
+    } rows[] = {
+        {"bend", {{0, 0}, {30, 0}, {30, 25}}, false, false, CapRound, 4},
+        {"45-degree runs", {{0, 0}, {20, 0}, {34, 14}, {34, 40}}, false, false, CapSquare, 5},
+        {"hairpin", {{0, 0}, {50, 0}, {0, 3}}, false, false, CapRound, 4},
+        {"U narrower than the pen", {{0, 0}, {40, 0}, {40, 3}, {0, 3}}, false, false, CapRound, 4},
+        {"U just wider than the pen", {{0, 0}, {40, 0}, {40, 9}, {0, 9}}, false, false, CapSquare, 8},
+        {"crossing itself", {{0, 0}, {40, 0}, {20, 20}, {20, -10}}, false, false, CapRound, 3},
+        {"end near the start", {{0, 0}, {30, 0}, {30, 12}, {2, 5}}, false, false, CapSquare, 6},
+        {"end over its start", {{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 3.5f}}, false, false, CapRound, 4},
+        {"end over its start, square",
+         {{0, 0}, {40, 0}, {40, 20}, {0, 20}, {-3, 3}},
+         false,
+         false,
+         CapSquare,
+         4},
+        {"straight back", {{0, 0}, {10, 0}, {20, 0}, {5, 0}}, false, false, CapRound, 2},
+        {"ring", {{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true, false, CapRound, 2},
+        {"ring too small for its pen", {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, true, false, CapRound, 4},
+        {"ring drawn clockwise", {{0, 0}, {0, 20}, {15, 30}, {20, 0}}, true, false, CapRound, 3},
+        {"pour", {{0, 0}, {30, 5}, {40, 30}, {20, 18}, {5, 35}}, true, true, CapRound, 2},
+        {"pour with a narrow inlet",
+         {{0, 0}, {40, 0}, {40, 30}, {21, 30}, {21, 5}, {19, 5}, {19, 30}, {0, 30}},
+         true,
+         true,
+         CapRound,
+         3},
+        {"figure eight filled", {{0, 0}, {20, 20}, {20, 0}, {0, 20}}, true, true, CapRound, 2},
+    };
+    for (const Row& row : rows) {
+        GraphicsPath p;
+        p.AddLines(row.line.data(), row.line.size());
+        if (row.closed) p.CloseFigure();
+        const Pen pen = PenOf(row.width, row.cap);
+        if (!row.filled) {
+            p.Widen(pen);
+        } else if (!p.WidenFilledDirectly(pen)) {
+            // As a path does it: the figure oriented first, then united with the stroke.
+            EXPECT_STRNE(row.name, "pour");
+            GraphicsPath figure;
+            figure.AddLines(row.line.data(), row.line.size());
+            figure.CloseFigure();
+            figure.WindingOutline();
+            p.Widen(pen);
+            p.AddPath(figure);
+            p.WindingOutline();
+        }
+        const RectF b = p.GetBounds();
+        int wrong = 0, tried = 0;
+        for (double y = b.y - 1; y < b.y + b.height + 1; y += 0.29)
+            for (double x = b.x - 1; x < b.x + b.width + 1; x += 0.31) {
+                const PointF at{float(x), float(y)};
+                const double e = StrokeExcess(at, row.line, row.closed, row.filled, row.cap, row.width / 2.0);
+                if (std::fabs(e) < 0.05) continue;
+                ++tried;
+                if (p.IsVisible(at) != (e < 0)) ++wrong;
+            }
+        EXPECT_GT(tried, 500) << row.name;
+        EXPECT_EQ(wrong, 0) << row.name;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Stroke outlines built straight from the centreline, without a union: the
+// offset sides of each segment, arcs round the outer side of each turn, the
+// crossing of the offsets on the inner side, and the caps. Most tracks, pads
+// and rings of a board are such simple figures, and uniting them through the
+// offsetter costs many times more. Whatever the result would not be a simple
+// polygon (a line that crosses itself, turns back within its own width, or
+// rings too small for their pen) is refused, and the caller unites as before.
+// Private to geom/.
+
+#include "geom/Clipperfacade.h"
+
+namespace geom::detail {
+
+// Corners per half turn of a round cap or join of half width delta, both in
+// Clipper units: the same count the straight segment outlines use.
+int HalfTurnSteps(double delta, double arcTol);
+
+// The outline of line stroked with round joins and cap at both ends (for an
+// open line), with half width delta in Clipper units, added to out as
+// positive polygons (a ring adds its outer contour and, unless filled, its
+// inner one reversed). With filled, the closed line's inside counts too, so
+// only its outer contour is added. False, with out untouched, when the
+// outline would not be simple.
+bool DirectStroke(const ClipperLib::Path& line, bool closed, bool filled, double delta, int cap,
+                  double arcTol, ClipperLib::Paths& out);
+
+// No two edges of these polygons meet, except consecutive edges of one
+// polygon at their shared corner (and those do not fold back on each other).
+// An open chain has no edge from its last corner back to its first.
+bool EdgesMeetOnlyAtCorners(const ClipperLib::Paths& polys, bool closed);
+
+}  // namespace geom::detail
