@@ -162,6 +162,41 @@ bool Meet(const Edge& e, const Edge& f) {
 
 }  // namespace
 
+// Douglas-Peucker: drops the points of p that lie within tol of the segment
+// their kept neighbours span; the ends stay. Offsetting the result by r moves
+// the outline by at most tol. Measured to the segment, not its line, so that a
+// run straight back beyond a neighbour stays.
+Path Simplify(const Path& p, double tol) {
+    if (p.size() < 3) return p;
+    std::vector<char> keep(p.size(), 0);
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<std::size_t, std::size_t>> spans{{0, p.size() - 1}};
+    while (!spans.empty()) {
+        const auto [a, b] = spans.back();
+        spans.pop_back();
+        if (b <= a + 1) continue;
+        const double ax = double(p[a].X), ay = double(p[a].Y);
+        const double dx = double(p[b].X) - ax, dy = double(p[b].Y) - ay;
+        const double len2 = dx * dx + dy * dy;
+        double worst = -1.0;
+        std::size_t at = a;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            const double px = double(p[i].X) - ax, py = double(p[i].Y) - ay;
+            const double t = len2 > 0.0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+            const double d = std::hypot(px - t * dx, py - t * dy);
+            if (d > worst) worst = d, at = i;
+        }
+        if (worst <= tol) continue;
+        keep[at] = 1;
+        spans.emplace_back(a, at);
+        spans.emplace_back(at, b);
+    }
+    Path out;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (keep[i]) out.push_back(p[i]);
+    return out;
+}
+
 int HalfTurnSteps(double delta, double arcTol) {
     const double y = std::min(arcTol, delta * 0.25);
     double steps = M_PI / std::acos(1.0 - y / delta);
@@ -180,8 +215,8 @@ bool EdgesMeetOnlyAtCorners(const Paths& polys, bool closed) {
         if (n < 2) continue;
         for (std::size_t i = 0; i < count; ++i) {
             const IntPoint a = poly[i], b = poly[(i + 1) % n];
-            edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y),
-                             p, i});
+            edges.push_back(
+                {a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y), p, i});
         }
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.minX < f.minX; });
@@ -200,8 +235,7 @@ bool EdgesMeetOnlyAtCorners(const Paths& polys, bool closed) {
                     const IntPoint& p = (e.a == shared) ? e.b : e.a;
                     const IntPoint& q = (f.a == shared) ? f.b : f.a;
                     if (n > 2 && Sign(Cross(shared, p, q)) == 0 &&
-                        Wide(p.X - shared.X) * (q.X - shared.X) + Wide(p.Y - shared.Y) * (q.Y - shared.Y) >
-                            0)
+                        Wide(p.X - shared.X) * (q.X - shared.X) + Wide(p.Y - shared.Y) * (q.Y - shared.Y) > 0)
                         return false;
                     continue;
                 }
@@ -217,6 +251,12 @@ bool DirectStroke(const Path& line, bool closed, bool filled, double delta, int 
     Path own = line;
     if (closed)
         while (own.size() > 1 && own.front() == own.back()) own.pop_back();
+    // Runs of points in line (as a flattened straight curve gives) would leave
+    // mitre points further back than their short edges reach.
+    // A ring is simplified back round to its start, which may lie just past a corner.
+    if (closed) own.push_back(own.front());
+    own = Simplify(own, arcTol);
+    if (closed) own.pop_back();
     if (own.size() < 2 || (closed && own.size() < 3) || !(delta > 0.0)) return false;
     if (!closed && cap != CapRound && cap != CapSquare && cap != CapFlat) return false;
     // A centreline that meets itself strokes over itself: that needs the union.

@@ -12,6 +12,10 @@
 
 namespace geom::detail {
 
+// Douglas-Peucker: drops the points of p that lie within tol of the line their
+// kept neighbours span; the ends stay.
+ClipperLib::Path Simplify(const ClipperLib::Path& p, double tol);
+
 // Corners per half turn of a round cap or join of half width delta, both in
 // Clipper units: the same count the straight segment outlines use.
 int HalfTurnSteps(double delta, double arcTol);

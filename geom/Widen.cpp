@@ -13,6 +13,7 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 using detail::kClipperScale;
 using detail::Polyline;
+using detail::Simplify;
 using detail::ToClipper;
 
 namespace {
@@ -47,39 +48,6 @@ Path ToPath(const std::vector<DPoint>& pts) {
         ClipperLib::IntPoint ip(ToClipper(p.x), ToClipper(p.y));
         if (out.empty() || !(out.back() == ip)) out.push_back(ip);
     }
-    return out;
-}
-
-// Douglas-Peucker: drops the points of p that lie within tol of the line their
-// kept neighbours span; the ends stay. Offsetting the result by r moves the
-// outline by at most tol, which the arc tolerance already allows.
-Path Simplify(const Path& p, double tol) {
-    if (p.size() < 3) return p;
-    std::vector<char> keep(p.size(), 0);
-    keep.front() = keep.back() = 1;
-    std::vector<std::pair<std::size_t, std::size_t>> spans{{0, p.size() - 1}};
-    while (!spans.empty()) {
-        const auto [a, b] = spans.back();
-        spans.pop_back();
-        if (b <= a + 1) continue;
-        const double ax = double(p[a].X), ay = double(p[a].Y);
-        const double dx = double(p[b].X) - ax, dy = double(p[b].Y) - ay;
-        const double len = std::hypot(dx, dy);
-        double worst = -1.0;
-        std::size_t at = a;
-        for (std::size_t i = a + 1; i < b; ++i) {
-            const double px = double(p[i].X) - ax, py = double(p[i].Y) - ay;
-            const double d = len > 0.0 ? std::fabs(px * dy - py * dx) / len : std::hypot(px, py);
-            if (d > worst) worst = d, at = i;
-        }
-        if (worst <= tol) continue;
-        keep[at] = 1;
-        spans.emplace_back(a, at);
-        spans.emplace_back(at, b);
-    }
-    Path out;
-    for (std::size_t i = 0; i < p.size(); ++i)
-        if (keep[i]) out.push_back(p[i]);
     return out;
 }
 
@@ -385,15 +353,19 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
                 if (outline.size() >= 3) direct.push_back(std::move(outline));
                 continue;
             }
-            if (lines.size() == 1 && !dashed && jt == ClipperLib::jtRound &&
-                (line.closed || (pen.startCap == pen.endCap && pen.startCap != CapTriangle)) &&
-                detail::DirectStroke(ip, line.closed, false, r * kClipperScale, pen.startCap, arcTol, direct))
-                continue;
             // An open line back at its start under round ends and joins covers
             // what the closed ring does, and the ring is far cheaper to unite:
             // the open one's outline runs round twice, crossing itself all the way.
-            if (!line.closed && ip.size() >= 4 && ip.front() == ip.back() && pen.startCap == CapRound &&
-                pen.endCap == CapRound && jt == ClipperLib::jtRound) {
+            const bool backAtStart = !line.closed && ip.size() >= 4 && ip.front() == ip.back() &&
+                                     pen.startCap == CapRound && pen.endCap == CapRound &&
+                                     jt == ClipperLib::jtRound;
+            if (lines.size() == 1 && !dashed && jt == ClipperLib::jtRound &&
+                (line.closed || (pen.startCap == pen.endCap && pen.startCap != CapTriangle)) &&
+                detail::DirectStroke(backAtStart ? Path(ip.begin(), ip.end() - 1) : ip,
+                                     line.closed || backAtStart, false, r * kClipperScale, pen.startCap,
+                                     arcTol, direct))
+                continue;
+            if (backAtStart) {
                 Path ring(ip.begin(), ip.end() - 1);
                 if (ring.size() > kPiecePoints)
                     OffsetInPieces(std::move(ring), true, jt, std::max(2.0, double(pen.miterLimit)), arcTol,

@@ -367,3 +367,16 @@ TEST(Widen, EveryStrokeCoversWhatItsPenSweeps) {
         EXPECT_EQ(wrong, 0) << row.name;
     }
 }
+
+// Under a pen so wide that the line's fine detail is dropped first, a run
+// straight back past where the line ends is detail of no width, yet it
+// carries the stroke further: it must stay.
+TEST(Widen, AWidePenKeepsARunStraightBackPastTheEnd) {
+    const PointF line[] = {{0, 0}, {100, 0}, {300, 0}, {50, 0}};
+    GraphicsPath p;
+    p.AddLines(line, 4);
+    p.Widen(PenOf(400, CapRound));
+    EXPECT_TRUE(p.IsVisible({480, 0}));
+    EXPECT_FALSE(p.IsVisible({520, 0}));
+    EXPECT_TRUE(p.IsVisible({-180, 0}));
+}
