@@ -206,46 +206,6 @@ int HalfTurnSteps(double delta, double arcTol) {
     return 2 * std::clamp(int(std::lround(steps / 4.0)), 1, 1024);
 }
 
-bool EdgesMeetOnlyAtCorners(const Paths& polys, bool closed) {
-    std::vector<Edge> edges;
-    for (std::size_t p = 0; p < polys.size(); ++p) {
-        const Path& poly = polys[p];
-        const std::size_t n = poly.size();
-        const std::size_t count = closed ? n : n - 1;
-        if (n < 2) continue;
-        for (std::size_t i = 0; i < count; ++i) {
-            const IntPoint a = poly[i], b = poly[(i + 1) % n];
-            edges.push_back(
-                {a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y), p, i});
-        }
-    }
-    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.minX < f.minX; });
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const Edge& e = edges[i];
-        for (std::size_t j = i + 1; j < edges.size() && edges[j].minX <= e.maxX; ++j) {
-            const Edge& f = edges[j];
-            if (f.maxY < e.minY || f.minY > e.maxY) continue;
-            if (e.poly == f.poly) {
-                const std::size_t n = polys[e.poly].size();
-                const std::size_t lo = std::min(e.index, f.index), hi = std::max(e.index, f.index);
-                const bool next = hi == lo + 1 || (closed && lo == 0 && hi == n - 1);
-                if (next) {
-                    // Neighbours share a corner; they must not run back along each other.
-                    const IntPoint& shared = (e.b == f.a) ? e.b : e.a;
-                    const IntPoint& p = (e.a == shared) ? e.b : e.a;
-                    const IntPoint& q = (f.a == shared) ? f.b : f.a;
-                    if (n > 2 && Sign(Cross(shared, p, q)) == 0 &&
-                        Wide(p.X - shared.X) * (q.X - shared.X) + Wide(p.Y - shared.Y) * (q.Y - shared.Y) > 0)
-                        return false;
-                    continue;
-                }
-            }
-            if (Meet(e, f)) return false;
-        }
-    }
-    return true;
-}
-
 bool DirectStroke(const Path& line, bool closed, bool filled, double delta, int cap, double arcTol,
                   Paths& out) {
     Path own = line;
@@ -310,3 +270,55 @@ bool DirectStroke(const Path& line, bool closed, bool filled, double delta, int 
 }
 
 }  // namespace geom::detail
+
+namespace geom {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+using detail::Edge;
+
+bool EdgesMeetOnlyAtCorners(const Paths& polys, bool closed) {
+    std::vector<Edge> edges;
+    for (std::size_t p = 0; p < polys.size(); ++p) {
+        const Path& poly = polys[p];
+        const std::size_t n = poly.size();
+        const std::size_t count = closed ? n : n - 1;
+        if (n < 2) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            const IntPoint a = poly[i], b = poly[(i + 1) % n];
+            edges.push_back(
+                {a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y), p, i});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.minX < f.minX; });
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        for (std::size_t j = i + 1; j < edges.size() && edges[j].minX <= e.maxX; ++j) {
+            const Edge& f = edges[j];
+            if (f.maxY < e.minY || f.minY > e.maxY) continue;
+            if (e.poly == f.poly) {
+                const std::size_t n = polys[e.poly].size();
+                const std::size_t lo = std::min(e.index, f.index), hi = std::max(e.index, f.index);
+                const bool next = hi == lo + 1 || (closed && lo == 0 && hi == n - 1);
+                if (next) {
+                    // Neighbours share a corner; they must not run back along each other.
+                    const IntPoint& shared = (e.b == f.a) ? e.b : e.a;
+                    const IntPoint& p = (e.a == shared) ? e.b : e.a;
+                    const IntPoint& q = (f.a == shared) ? f.b : f.a;
+                    if (n > 2 && detail::Sign(detail::Cross(shared, p, q)) == 0 &&
+                        detail::Wide(p.X - shared.X) * (q.X - shared.X) +
+                                detail::Wide(p.Y - shared.Y) * (q.Y - shared.Y) >
+                            0)
+                        return false;
+                    continue;
+                }
+            }
+            if (detail::Meet(e, f)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace geom

@@ -9,6 +9,7 @@
 // Private to geom/.
 
 #include "geom/Clipperfacade.h"
+#include "geom/Simplepolygon.h"
 
 namespace geom::detail {
 
@@ -28,10 +29,5 @@ int HalfTurnSteps(double delta, double arcTol);
 // outline would not be simple.
 bool DirectStroke(const ClipperLib::Path& line, bool closed, bool filled, double delta, int cap,
                   double arcTol, ClipperLib::Paths& out);
-
-// No two edges of these polygons meet, except consecutive edges of one
-// polygon at their shared corner (and those do not fold back on each other).
-// An open chain has no edge from its last corner back to its first.
-bool EdgesMeetOnlyAtCorners(const ClipperLib::Paths& polys, bool closed);
 
 }  // namespace geom::detail

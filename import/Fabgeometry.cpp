@@ -1,5 +1,7 @@
 #include "import/Fabgeometry.h"
 
+#include "geom/Simplepolygon.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -139,50 +141,7 @@ bool IsSimplePolygon(const ClipperLib::Path& polygon) {
     while (p.size() > 1 && p.front() == p.back()) p.pop_back();
     const std::size_t n = p.size();
     if (n < 3 || n > kMaxCorners) return false;
-    __extension__ using Wide = __int128;
-    // Which side of a-b c lies on, exactly (coordinates reach 10^10 nm).
-    const auto side = [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
-                         const ClipperLib::IntPoint& c) {
-        const Wide v = Wide(b.X - a.X) * Wide(c.Y - a.Y) - Wide(b.Y - a.Y) * Wide(c.X - a.X);
-        return v > 0 ? 1 : v < 0 ? -1 : 0;
-    };
-    const auto within = [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
-                           const ClipperLib::IntPoint& c) {  // c on line a-b lies between them
-        return std::min(a.X, b.X) <= c.X && c.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= c.Y &&
-               c.Y <= std::max(a.Y, b.Y);
-    };
-    const auto meet = [&](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
-                          const ClipperLib::IntPoint& c, const ClipperLib::IntPoint& d) {
-        const int s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
-        if (s1 * s2 < 0 && s3 * s4 < 0) return true;
-        return (s1 == 0 && within(a, b, c)) || (s2 == 0 && within(a, b, d)) || (s3 == 0 && within(c, d, a)) ||
-               (s4 == 0 && within(c, d, b));
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        const ClipperLib::IntPoint &a = p[i], &b = p[(i + 1) % n], &c = p[(i + 2) % n];
-        // The next edge turning straight back runs along this one.
-        if (side(a, b, c) == 0 && Wide(c.X - b.X) * Wide(a.X - b.X) + Wide(c.Y - b.Y) * Wide(a.Y - b.Y) > 0)
-            return false;
-    }
-    // Edges in order of their left ends; each is tried only against those
-    // that start before it ends.
-    std::vector<std::pair<ClipperLib::cInt, std::size_t>> order(n);  // left end, edge
-    for (std::size_t i = 0; i < n; ++i) order[i] = {std::min(p[i].X, p[(i + 1) % n].X), i};
-    std::sort(order.begin(), order.end());
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t e = order[k].second;
-        const ClipperLib::IntPoint &a = p[e], &b = p[(e + 1) % n];
-        const ClipperLib::cInt right = std::max(a.X, b.X);
-        const ClipperLib::cInt low = std::min(a.Y, b.Y), high = std::max(a.Y, b.Y);
-        for (std::size_t m = k + 1; m < n && order[m].first <= right; ++m) {
-            const std::size_t f = order[m].second;
-            if ((e + 1) % n == f || (f + 1) % n == e) continue;  // neighbours share a corner
-            const ClipperLib::IntPoint &c = p[f], &d = p[(f + 1) % n];
-            if (std::max(c.Y, d.Y) < low || std::min(c.Y, d.Y) > high) continue;
-            if (meet(a, b, c, d)) return false;
-        }
-    }
-    return true;
+    return geom::EdgesMeetOnlyAtCorners({p}, true);
 }
 
 double CoveredArea(const ClipperLib::Paths& shape, ClipperLib::PolyFillType rule) {
