@@ -137,6 +137,15 @@ Path Rounded(const std::vector<DPoint>& pts) {
     return out;
 }
 
+// The contour through pts on Clipper's grid, wound anticlockwise (positive)
+// or clockwise; empty when fewer than three corners remain.
+Path Contour(const std::vector<DPoint>& pts, bool positive) {
+    Path p = Rounded(pts);
+    if (p.size() < 3) return {};
+    if (ClipperLib::Orientation(p) != positive) std::reverse(p.begin(), p.end());
+    return p;
+}
+
 int Sign(Wide v) {
     return (v > 0) - (v < 0);
 }
@@ -236,17 +245,11 @@ bool DirectStroke(const Path& line, bool closed, bool filled, double delta, int 
         const std::vector<DPoint>& inner = area > 0.0 ? fwd : back;
         std::vector<DPoint> pts;
         if (!side.Append(outer, true, pts)) return false;
-        Path p = Rounded(pts);
-        if (p.size() < 3) return false;
-        if (!ClipperLib::Orientation(p)) std::reverse(p.begin(), p.end());
-        made.push_back(std::move(p));
+        made.push_back(Contour(pts, true));
         if (!filled) {
             pts.clear();
             if (!side.Append(inner, true, pts)) return false;
-            p = Rounded(pts);
-            if (p.size() < 3) return false;
-            if (ClipperLib::Orientation(p)) std::reverse(p.begin(), p.end());
-            made.push_back(std::move(p));
+            made.push_back(Contour(pts, false));
         }
     } else {
         std::vector<DPoint> pts;
@@ -258,11 +261,10 @@ bool DirectStroke(const Path& line, bool closed, bool filled, double delta, int 
         side.Cap(fwd.back(), dir(fwd[fwd.size() - 2], fwd.back()), cap, pts);
         if (!side.Append(back, false, pts)) return false;
         side.Cap(fwd.front(), dir(fwd[1], fwd.front()), cap, pts);
-        Path p = Rounded(pts);
-        if (p.size() < 3) return false;
-        if (!ClipperLib::Orientation(p)) std::reverse(p.begin(), p.end());
-        made.push_back(std::move(p));
+        made.push_back(Contour(pts, true));
     }
+    for (const Path& p : made)
+        if (p.empty()) return false;
     // A ring's contours are checked together: each alone would miss their crossing.
     if (!EdgesMeetOnlyAtCorners(made, true)) return false;
     out.insert(out.end(), made.begin(), made.end());

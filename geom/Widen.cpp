@@ -164,12 +164,7 @@ Path SegmentOutline(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b
     const auto at = [&](double x, double y) { poly.push_back({x, y}); };
     switch (cap) {
         case CapRound: {
-            const double y = std::min(arcTol, delta * 0.25);
-            double steps = M_PI / std::acos(1.0 - y / delta);
-            steps = std::min(steps, delta * M_PI);
-            // An even count puts a corner on the tip of each end, so the
-            // outline reaches exactly as far as the stroke does.
-            const int half = 2 * std::clamp(int(std::lround(steps / 4.0)), 1, 1024);
+            const int half = detail::HalfTurnSteps(delta, arcTol);
             const double start = std::atan2(ny, nx);
             for (const auto& [cx, cy, from] : {std::tuple{bx, by, start}, std::tuple{ax, ay, start + M_PI}})
                 for (int i = 0; i <= half; ++i) {
@@ -264,9 +259,8 @@ bool GraphicsPath::WidenFilledDirectly(const Pen& pen, float flatness) {
     const double arcTol = PenArcTolerance(r, flatness);
     std::vector<DPoint> pts;
     for (const PointF& p : lines.front().points) pts.push_back({p.x, p.y});
-    const Path line = arcTol > ArcTolerance(flatness) ? Simplify(ToPath(pts), arcTol) : ToPath(pts);
     Paths outline;
-    if (!detail::DirectStroke(line, true, true, r * kClipperScale, pen.startCap, arcTol, outline))
+    if (!detail::DirectStroke(ToPath(pts), true, true, r * kClipperScale, pen.startCap, arcTol, outline))
         return false;
     Reset();
     detail::AppendPolygons(outline, *this);

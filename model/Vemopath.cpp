@@ -125,34 +125,23 @@ void TVemoPath::Rebuild() {
     const bool stroke = surface_.GetWidth() > 0.0f;
     const bool fill = surface_.GetFill();
     GraphicsPath strokeOutline;
-    if (stroke && fill && closed_) {
-        // Most pours and lands: their outline is their figure's outer edge.
-        GraphicsPath both;
-        both.AddBeziers(pts.data(), pts.size());
-        both.CloseFigure();
-        if (both.WidenFilledDirectly(surface_.GetPen(), geom::kDefaultFlatness)) {
-            outline_ = std::move(both);
-            bounds_ = outline_.GetBounds();
-            if (geom::BeyondReach(curve.GetBounds())) {
-                outlineQuality_ = kBeyondReach;
-                outline_.WindingOutline(geom::kDefaultFlatness);
-                bounds_ = outline_.GetBounds();
-            }
-            return;
-        }
-    }
+    // Most pours and lands, filled and stroked, are outlined by their figure's outer edge alone.
+    bool direct = false;
     if (stroke) {
         strokeOutline.AddBeziers(pts.data(), pts.size());
         if (closed_) strokeOutline.CloseFigure();
-        if (!strokeOutline.Widen(surface_.GetPen(), geom::kDefaultFlatness)) outlineQuality_ = kTangled;
+        direct =
+            fill && closed_ && strokeOutline.WidenFilledDirectly(surface_.GetPen(), geom::kDefaultFlatness);
+        if (!direct && !strokeOutline.Widen(surface_.GetPen(), geom::kDefaultFlatness))
+            outlineQuality_ = kTangled;
     }
     GraphicsPath figure(geom::FillMode::Winding);
-    if (fill) {
+    if (fill && !direct) {
         figure.AddBeziers(pts.data(), pts.size());
         figure.CloseFigure();
     }
 
-    if (stroke && fill) {
+    if (stroke && fill && !direct) {
         // The stroke outline is oriented by the widening; a figure drawn the other
         // way round would cancel the stroke band under the nonzero rule. Bringing
         // the figure to the same orientation first makes the sum a plain union.

@@ -79,18 +79,14 @@ void TVemoShape::Rebuild() {
     outline_.SetFillMode(geom::FillMode::Winding);
     outlineQuality_ = kExact;
     const bool stroked = surface_.GetWidth() > 0.0f;
-    // Most lands and discs: their outline is their figure's outer edge.
+    // Most lands and discs, filled and stroked, are outlined by their figure's outer edge alone.
     bool direct = false;
-    if (stroked && surface_.GetFill()) {
-        AddFigure(outline_);
-        direct = !geom::BeyondReach(outline_.GetBounds()) &&
-                 outline_.WidenFilledDirectly(surface_.GetPen(), kOutlineFlatness);
-        if (!direct) outline_.Reset();
-    }
-    if (stroked && !direct) {
+    if (stroked) {
         AddFigure(outline_);
         if (geom::BeyondReach(outline_.GetBounds())) outlineQuality_ = kBeyondReach;
-        outline_.Widen(surface_.GetPen(), kOutlineFlatness);
+        direct = surface_.GetFill() && outlineQuality_ == kExact &&
+                 outline_.WidenFilledDirectly(surface_.GetPen(), kOutlineFlatness);
+        if (!direct) outline_.Widen(surface_.GetPen(), kOutlineFlatness);
     }
     if (surface_.GetFill() && !direct) {
         GraphicsPath figure(geom::FillMode::Winding);
