@@ -49,7 +49,8 @@ public:
         std::vector<DPoint> dir(segments);
         for (std::size_t i = 0; i < segments; ++i) {
             const DPoint a = pts[i], b = pts[(i + 1) % n];
-            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double len = std::sqrt(dx * dx + dy * dy);
             if (!(len > 0.0)) return false;
             dir[i] = {(b.x - a.x) / len, (b.y - a.y) / len};
         }
@@ -177,9 +178,17 @@ bool Meet(const Edge& e, const Edge& f) {
 // run straight back beyond a neighbour stays.
 Path Simplify(const Path& p, double tol) {
     if (p.size() < 3) return p;
+    // Runs of at most this many points are simplified apart, their ends kept:
+    // a line whose farthest point always lies next to an end would otherwise
+    // cost the square of its length.
+    constexpr std::size_t kRun = 1024;
     std::vector<char> keep(p.size(), 0);
-    keep.front() = keep.back() = 1;
-    std::vector<std::pair<std::size_t, std::size_t>> spans{{0, p.size() - 1}};
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t a = 0; a + 1 < p.size(); a += kRun - 1) {
+        const std::size_t b = std::min(a + kRun - 1, p.size() - 1);
+        keep[a] = keep[b] = 1;
+        spans.emplace_back(a, b);
+    }
     while (!spans.empty()) {
         const auto [a, b] = spans.back();
         spans.pop_back();
@@ -192,10 +201,11 @@ Path Simplify(const Path& p, double tol) {
         for (std::size_t i = a + 1; i < b; ++i) {
             const double px = double(p[i].X) - ax, py = double(p[i].Y) - ay;
             const double t = len2 > 0.0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
-            const double d = std::hypot(px - t * dx, py - t * dy);
-            if (d > worst) worst = d, at = i;
+            const double ex = px - t * dx, ey = py - t * dy;
+            const double d2 = ex * ex + ey * ey;
+            if (d2 > worst) worst = d2, at = i;
         }
-        if (worst <= tol) continue;
+        if (worst <= tol * tol) continue;
         keep[at] = 1;
         spans.emplace_back(a, at);
         spans.emplace_back(at, b);
@@ -215,17 +225,19 @@ int HalfTurnSteps(double delta, double arcTol) {
     return 2 * std::clamp(int(std::lround(steps / 4.0)), 1, 1024);
 }
 
-bool DirectStroke(const Path& line, bool closed, bool filled, double delta, int cap, double arcTol,
-                  Paths& out) {
+Path SimplifyLine(const Path& line, bool closed, double tol) {
     Path own = line;
     if (closed)
         while (own.size() > 1 && own.front() == own.back()) own.pop_back();
-    // Runs of points in line (as a flattened straight curve gives) would leave
-    // mitre points further back than their short edges reach.
     // A ring is simplified back round to its start, which may lie just past a corner.
     if (closed) own.push_back(own.front());
-    own = Simplify(own, arcTol);
+    own = Simplify(own, tol);
     if (closed) own.pop_back();
+    return own;
+}
+
+bool DirectStroke(const Path& own, bool closed, bool filled, double delta, int cap, double arcTol,
+                  Paths& out) {
     if (own.size() < 2 || (closed && own.size() < 3) || !(delta > 0.0)) return false;
     if (!closed && cap != CapRound && cap != CapSquare && cap != CapFlat) return false;
     // A centreline that meets itself strokes over itself: that needs the union.

@@ -13,9 +13,12 @@
 
 namespace geom::detail {
 
-// Douglas-Peucker: drops the points of p that lie within tol of the line their
-// kept neighbours span; the ends stay.
+// Douglas-Peucker: drops the points of p that lie within tol of the segment
+// their kept neighbours span; the ends stay.
 ClipperLib::Path Simplify(const ClipperLib::Path& p, double tol);
+// Simplify for a line to be stroked: a closed one (its closing point or points
+// dropped) is simplified round through its start as well.
+ClipperLib::Path SimplifyLine(const ClipperLib::Path& line, bool closed, double tol);
 
 // Corners per half turn of a round cap or join of half width delta, both in
 // Clipper units: the same count the straight segment outlines use.
@@ -26,7 +29,9 @@ int HalfTurnSteps(double delta, double arcTol);
 // positive polygons (a ring adds its outer contour and, unless filled, its
 // inner one reversed). With filled, the closed line's inside counts too, so
 // only its outer contour is added. False, with out untouched, when the
-// outline would not be simple.
+// outline would not be simple. The line must come from SimplifyLine within
+// arcTol: runs of points in line would leave mitre points further back than
+// their short edges reach.
 bool DirectStroke(const ClipperLib::Path& line, bool closed, bool filled, double delta, int cap,
                   double arcTol, ClipperLib::Paths& out);
 

@@ -13,7 +13,6 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 using detail::kClipperScale;
 using detail::Polyline;
-using detail::Simplify;
 using detail::ToClipper;
 
 namespace {
@@ -149,6 +148,23 @@ bool Straight(const Path& line) {
     return true;
 }
 
+// cos and sin of pi * i / half for i = 0 ... half: the corners of a round end
+// turned to start at angle 0. Kept for the count last asked on the thread,
+// since the strokes of one pen follow each other.
+const std::vector<DPoint>& HalfTurn(int half) {
+    thread_local int cached = 0;
+    thread_local std::vector<DPoint> turn;
+    if (cached != half) {
+        turn.resize(std::size_t(half) + 1);
+        for (int i = 0; i <= half; ++i) {
+            const double t = M_PI * i / half;
+            turn[std::size_t(i)] = {std::cos(t), std::sin(t)};
+        }
+        cached = half;
+    }
+    return turn;
+}
+
 // The outline of one straight segment a-b, in Clipper units, under a pen of
 // half width delta with the same cap at both ends: a convex polygon, made
 // directly. Hatching and most tracks are such segments; the offsetter would
@@ -157,20 +173,19 @@ bool Straight(const Path& line) {
 Path SegmentOutline(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, double delta, int cap,
                     double arcTol) {
     const double ax = double(a.X), ay = double(a.Y), bx = double(b.X), by = double(b.Y);
-    const double len = std::hypot(bx - ax, by - ay);
+    const double len = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
     const double dx = (bx - ax) / len, dy = (by - ay) / len;  // along the segment
     const double nx = dy, ny = -dx;                           // its right-hand side
     std::vector<DPoint> poly;
     const auto at = [&](double x, double y) { poly.push_back({x, y}); };
     switch (cap) {
         case CapRound: {
-            const int half = detail::HalfTurnSteps(delta, arcTol);
-            const double start = std::atan2(ny, nx);
-            for (const auto& [cx, cy, from] : {std::tuple{bx, by, start}, std::tuple{ax, ay, start + M_PI}})
-                for (int i = 0; i <= half; ++i) {
-                    const double t = from + M_PI * i / half;
-                    at(cx + delta * std::cos(t), cy + delta * std::sin(t));
-                }
+            // Round each end, starting from the right-hand side at b and the
+            // left-hand side at a.
+            const std::vector<DPoint>& turn = HalfTurn(detail::HalfTurnSteps(delta, arcTol));
+            for (const auto& [cx, cy, ux, uy] : {std::tuple{bx, by, nx, ny}, std::tuple{ax, ay, -nx, -ny}})
+                for (const DPoint& r : turn)
+                    at(cx + delta * (ux * r.x - uy * r.y), cy + delta * (ux * r.y + uy * r.x));
             break;
         }
         case CapSquare:
@@ -260,7 +275,8 @@ bool GraphicsPath::WidenFilledDirectly(const Pen& pen, float flatness) {
     std::vector<DPoint> pts;
     for (const PointF& p : lines.front().points) pts.push_back({p.x, p.y});
     Paths outline;
-    if (!detail::DirectStroke(ToPath(pts), true, true, r * kClipperScale, pen.startCap, arcTol, outline))
+    if (!detail::DirectStroke(detail::SimplifyLine(ToPath(pts), true, arcTol), true, true, r * kClipperScale,
+                              pen.startCap, arcTol, outline))
         return false;
     Reset();
     detail::AppendPolygons(outline, *this);
@@ -276,10 +292,6 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
 
     const double r = pen.width / 2.0;
     const double arcTol = PenArcTolerance(r, flatness);
-    // For a wide pen, detail of the line finer than the arc tolerance cannot
-    // show in the outline; dropping it first keeps a long flattened curve under
-    // a huge pen from making Clipper untangle millions of overlapping joins.
-    const bool simplify = arcTol > ArcTolerance(flatness);
     const ClipperLib::JoinType jt = ToJoin(pen.join);
     std::vector<double> pattern;
     for (float v : pen.EffectiveDashPattern()) pattern.push_back(std::max(0.0, double(v) * pen.width));
@@ -296,7 +308,12 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
             std::vector<DPoint> pts;
             pts.reserve(line.points.size() + 1);
             for (const PointF& p : line.points) pts.push_back({p.x, p.y});
-            const Path ip = simplify && !dashed ? Simplify(ToPath(pts), arcTol) : ToPath(pts);
+            // Detail of the line finer than the arc tolerance cannot show in
+            // the outline. Dropping it first keeps the union small: a flattened
+            // curve, or a line read from a fab file on its grid, has long runs
+            // of points in line, and a long curve under a huge pen would give
+            // millions of overlapping joins.
+            const Path ip = dashed ? ToPath(pts) : detail::SimplifyLine(ToPath(pts), line.closed, arcTol);
             if (ip.empty()) continue;
             if (ip.size() == 1) {
                 // A stroke of zero length shows as a dot of its cap's shape; a
@@ -316,8 +333,9 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
                 continue;
             }
             double lineLength = 0.0;
-            for (std::size_t i = 1; i < pts.size(); ++i)
-                lineLength += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+            if (dashed)
+                for (std::size_t i = 1; i < pts.size(); ++i)
+                    lineLength += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
             // Dashes far too fine to see (a hair-thin pen along a long line) would
             // cost a piece each: such a line is drawn solid.
             if (dashed && lineLength / patternSum < 5000.0) {
@@ -355,9 +373,9 @@ bool GraphicsPath::Widen(const Pen& pen, float flatness) {
                                      jt == ClipperLib::jtRound;
             if (lines.size() == 1 && !dashed && jt == ClipperLib::jtRound &&
                 (line.closed || (pen.startCap == pen.endCap && pen.startCap != CapTriangle)) &&
-                detail::DirectStroke(backAtStart ? Path(ip.begin(), ip.end() - 1) : ip,
-                                     line.closed || backAtStart, false, r * kClipperScale, pen.startCap,
-                                     arcTol, direct))
+                detail::DirectStroke(
+                    backAtStart ? detail::SimplifyLine(Path(ip.begin(), ip.end() - 1), true, arcTol) : ip,
+                    line.closed || backAtStart, false, r * kClipperScale, pen.startCap, arcTol, direct))
                 continue;
             if (backAtStart) {
                 Path ring(ip.begin(), ip.end() - 1);

@@ -334,6 +334,16 @@ TEST(Widen, EveryStrokeCoversWhatItsPenSweeps) {
          CapRound,
          3},
         {"figure eight filled", {{0, 0}, {20, 20}, {20, 0}, {0, 20}}, true, true, CapRound, 2},
+        // Thousands of points in line, as a fab file's grid gives, folding back
+        // within the pen: dropped in runs before the union.
+        {"hairpin in small steps",
+         [] {
+             std::vector<PointF> line;
+             for (int i = 0; i <= 1500; ++i) line.push_back({0.04f * float(i), 0});
+             for (int i = 1500; i >= 0; --i) line.push_back({0.04f * float(i), 3});
+             return line;
+         }(),
+         false, false, CapRound, 4},
     };
     for (const Row& row : rows) {
         GraphicsPath p;
