@@ -295,6 +295,7 @@ using detail::Edge;
 
 bool EdgesMeetOnlyAtCorners(const Paths& polys, bool closed) {
     std::vector<Edge> edges;
+    cInt left = 0, right = -1, top = 0, bottom = -1;
     for (std::size_t p = 0; p < polys.size(); ++p) {
         const Path& poly = polys[p];
         const std::size_t n = poly.size();
@@ -302,16 +303,35 @@ bool EdgesMeetOnlyAtCorners(const Paths& polys, bool closed) {
         if (n < 2) continue;
         for (std::size_t i = 0; i < count; ++i) {
             const IntPoint a = poly[i], b = poly[(i + 1) % n];
-            edges.push_back(
-                {a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y), p, i});
+            const Edge e{a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y),
+                         p, i};
+            if (edges.empty()) left = e.minX, right = e.maxX, top = e.minY, bottom = e.maxY;
+            left = std::min(left, e.minX), right = std::max(right, e.maxX);
+            top = std::min(top, e.minY), bottom = std::max(bottom, e.maxY);
+            edges.push_back(e);
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.minX < f.minX; });
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const Edge& e = edges[i];
-        for (std::size_t j = i + 1; j < edges.size() && edges[j].minX <= e.maxX; ++j) {
-            const Edge& f = edges[j];
-            if (f.maxY < e.minY || f.minY > e.maxY) continue;
+    // Pairs are sought by sweeping along the longer side of the whole: a tall
+    // shape swept across would meet each of its edges with most of the others.
+    // The sweep reads boxes of its own, in sweep order, and little else.
+    struct Box {
+        cInt lo, hi, across0, across1;
+        std::size_t edge;
+    };
+    const bool alongY = detail::Wide(bottom) - top > detail::Wide(right) - left;
+    std::vector<Box> boxes(edges.size());
+    for (std::size_t k = 0; k < edges.size(); ++k) {
+        const Edge& e = edges[k];
+        boxes[k] = alongY ? Box{e.minY, e.maxY, e.minX, e.maxX, k} : Box{e.minX, e.maxX, e.minY, e.maxY, k};
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.lo < b.lo; });
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& be = boxes[i];
+        for (std::size_t j = i + 1; j < boxes.size() && boxes[j].lo <= be.hi; ++j) {
+            const Box& bf = boxes[j];
+            if (bf.across1 < be.across0 || bf.across0 > be.across1) continue;
+            const Edge& e = edges[be.edge];
+            const Edge& f = edges[bf.edge];
             if (e.poly == f.poly) {
                 const std::size_t n = polys[e.poly].size();
                 const std::size_t lo = std::min(e.index, f.index), hi = std::max(e.index, f.index);

@@ -346,6 +346,8 @@ TEST(FabGeometry, SimplePolygonsAreToldFromThoseWhoseEdgesMeet) {
     }
     zigzag.push_back(IntPoint(2990, 0));
     zigzag.push_back(IntPoint(0, 0));
+    ClipperLib::Path tallZigzag;  // the comb stood on end, so that it is swept the other way
+    for (const IntPoint& p : zigzag) tallZigzag.push_back(IntPoint(p.Y, p.X));
     ClipperLib::Path many;  // a circle of too many corners to check
     for (int i = 0; i < 3000; ++i) {
         const double a = 2 * std::numbers::pi * i / 3000;
@@ -362,7 +364,9 @@ TEST(FabGeometry, SimplePolygonsAreToldFromThoseWhoseEdgesMeet) {
         {"repeated corner", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}, true},
         {"square 10 m out", {{far, far}, {far - 10, far}, {far - 10, far - 10}, {far, far - 10}}, true},
         {"comb", zigzag, true},
+        {"comb on end", tallZigzag, true},
         {"bow tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false},
+        {"tall bow tie", {{0, 0}, {10, 100}, {10, 0}, {0, 100}}, false},
         {"corner on an edge", {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}, false},
         {"touching corners", {{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}, {5, 5}}, false},
         {"spike back along an edge", {{0, 0}, {10, 0}, {10, 10}, {10, 5}, {10, 8}, {0, 10}}, false},
