@@ -132,22 +132,28 @@ inline std::uint32_t Mul255(std::uint32_t x, std::uint32_t a) {
     return (t + (t >> 8) + 0x80u) >> 8;
 }
 
-// A premultiplied colour fully covering an opaque pixel; keep is 255 minus its alpha.
+// Mul255 of each byte of x by a, two bytes at a time: no lane's sum reaches
+// into the next, so every byte comes out as Mul255 gives it.
+inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t even = (x & 0x00FF00FFu) * a;
+    even = ((even + ((even >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    std::uint32_t odd = ((x >> 8) & 0x00FF00FFu) * a;
+    odd = (odd + ((odd >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+    return even | odd;
+}
+
+// A premultiplied colour fully covering an opaque pixel; keep is 255 minus its
+// alpha. No channel passes 255: a premultiplied channel is at most the alpha,
+// and the pixel's share at most keep.
 inline std::uint32_t Over(std::uint32_t dst, std::uint32_t premultiplied, std::uint32_t keep) {
-    std::uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-        out |= std::min(255u, ((premultiplied >> shift) & 0xFFu) + Mul255((dst >> shift) & 0xFFu, keep))
-               << shift;
-    return out;
+    return 0xFF000000u | ((premultiplied + ByteMul(dst, keep)) & 0x00FFFFFFu);
 }
 
 // The colour premultiplied by its alpha, then by coverage (1 ... 254), over an
 // opaque pixel: the same rounding as Qt's raster engine, so that covered pixels
 // come out identical.
 inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t premultiplied, std::uint32_t coverage) {
-    std::uint32_t src = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        src |= Mul255((premultiplied >> shift) & 0xFFu, coverage) << shift;
+    const std::uint32_t src = ByteMul(premultiplied, coverage);
     return Over(dst, src, 255u - (src >> 24));
 }
 
