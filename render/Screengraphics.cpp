@@ -126,14 +126,9 @@ void AccumulateClipped(const Cells& cells, int columns, DPoint a, DPoint b) {
     }
 }
 
-// x * a / 255 rounded, for x and a in 0 ... 255.
-inline std::uint32_t Mul255(std::uint32_t x, std::uint32_t a) {
-    const std::uint32_t t = x * a;
-    return (t + (t >> 8) + 0x80u) >> 8;
-}
-
-// Mul255 of each byte of x by a, two bytes at a time: no lane's sum reaches
-// into the next, so every byte comes out as Mul255 gives it.
+// Each byte x of the word times a / 255, rounded as (t + (t >> 8) + 0x80) >> 8
+// for t = x * a, two bytes per multiplication: no lane's sum reaches into the
+// next, so every byte comes out as it would alone.
 inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a) {
     std::uint32_t even = (x & 0x00FF00FFu) * a;
     even = ((even + ((even >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
@@ -389,9 +384,7 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
     // are known, so its most covered pixel can be made visible.
     const bool evenOdd = path.GetFillMode() != geom::FillMode::Winding;
     const std::uint32_t alpha = colour >> 24;
-    std::uint32_t premultiplied = alpha << 24;
-    for (int shift = 0; shift < 24; shift += 8)
-        premultiplied |= Mul255((colour >> shift) & 0xFFu, alpha) << shift;
+    const std::uint32_t premultiplied = (alpha << 24) | (ByteMul(colour, alpha) & 0x00FFFFFFu);
     const std::uint32_t keep = 255u - alpha;
     // Coverage 0 ... 1 onto one pixel.
     const auto put = [premultiplied, keep](std::uint32_t& pixel, float c) {
