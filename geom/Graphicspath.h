@@ -87,9 +87,10 @@ public:
     // that cover the same area under the nonzero rule.
     bool Widen(const Pen& pen, float flatness = kDefaultFlatness);
     // The path, one closed figure, becomes the outline of that figure filled
-    // and stroked with the pen, where that outline is one simple polygon made
-    // without a union (round joins, no dashes). False, with the path
-    // untouched, otherwise: then widen and unite with the figure.
+    // and stroked with the pen (round joins, no dashes): made without a union
+    // where it is one simple polygon, else the figure, if simple, grown by the
+    // pen's reach. False, with the path untouched, otherwise: then widen and
+    // unite with the figure.
     bool WidenFilledDirectly(const Pen& pen, float flatness = kDefaultFlatness);
     // The path becomes the outline of the union of its figures under the
     // nonzero rule (its own fill mode is ignored). False, with the figures

@@ -6,6 +6,7 @@
 
 #include "geom/Clipperfacade.h"
 #include "geom/Directstroke.h"
+#include "geom/Simplepolygon.h"
 
 namespace geom {
 
@@ -275,9 +276,23 @@ bool GraphicsPath::WidenFilledDirectly(const Pen& pen, float flatness) {
     std::vector<DPoint> pts;
     for (const PointF& p : lines.front().points) pts.push_back({p.x, p.y});
     Paths outline;
-    if (!detail::DirectStroke(detail::SimplifyLine(ToPath(pts), true, arcTol), true, true, r * kClipperScale,
-                              pen.startCap, arcTol, outline))
-        return false;
+    const Path ring = detail::SimplifyLine(ToPath(pts), true, arcTol);
+    if (!detail::DirectStroke(ring, true, true, r * kClipperScale, pen.startCap, arcTol, outline)) {
+        // A simple figure whose stroke folds back within the pen (a narrow
+        // inlet, a letter's stems under a wide pen) is grown by the pen's
+        // reach instead: one polygon's union, where the stroke's band would
+        // be united and then united again with the figure.
+        if (ring.size() < 3 || !EdgesMeetOnlyAtCorners({ring}, true)) return false;
+        outline.clear();
+        try {
+            ClipperLib::ClipperOffset co(2.0, arcTol);
+            co.AddPath(ring, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+            co.Execute(outline, r * kClipperScale);
+        } catch (...) {
+            return false;
+        }
+        if (outline.empty()) return false;
+    }
     Reset();
     detail::AppendPolygons(outline, *this);
     fillMode_ = FillMode::Winding;
