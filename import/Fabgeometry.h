@@ -35,6 +35,10 @@ void Combine(ClipperLib::Paths& a, const ClipperLib::Paths& b, bool add);
 // holes joined in by cuts.
 std::vector<std::vector<TFabPoint>> AreaChains(const ClipperLib::Paths& shape,
                                                ClipperLib::PolyFillType rule = ClipperLib::pftNonZero);
+// The same as one closed chain per piece without holes: an outer polygon
+// with holes is cut into bands across them, so that each piece is a simple
+// polygon that a pen can go round without a cut showing.
+std::vector<std::vector<TFabPoint>> HoleFreeAreaChains(const ClipperLib::Paths& shape);
 // No edge of the closed polygon meets another, other than its neighbours at
 // their shared corner; false too for a polygon too large to check quickly.
 bool IsSimplePolygon(const ClipperLib::Path& polygon);
@@ -44,5 +48,13 @@ std::vector<std::vector<TFabPoint>> AreaChainsLess(const ClipperLib::Paths& shap
                                                    const ClipperLib::Paths& less);
 // The area shape covers under the rule, in square nanometres.
 double CoveredArea(const ClipperLib::Paths& shape, ClipperLib::PolyFillType rule);
+
+// A plotter without regions writes a filled shape as strokes: its outline
+// traced with a round pen, then strokes of that pen across its inside along
+// parallel lines, edge to edge (hatching). Each such run becomes one Area
+// with that pen round its edge, which draws the same picture, wherever the
+// strokes provably cover the inside and stay within the edge; everything
+// else is left as it is.
+void MergeHatchedFills(std::vector<TFabItem>& items);
 
 }  // namespace fab

@@ -83,10 +83,10 @@ std::unique_ptr<TVemoInstance> MakeObject(const TFabItem& item, const TFrame& fr
             }
             auto path = std::make_unique<TVemoPath>();
             path->SetData(points, types, closed);
-            if (!closed) {
+            if (!closed || item.width > 0.0) {
                 // Exactly the aperture's width, even below the editor's
                 // smallest pen for a new line.
-                surface.SetFields(float(units::FromMm(item.width)), false, item.clear,
+                surface.SetFields(float(units::FromMm(item.width)), closed, item.clear,
                                   item.squareCap ? geom::JoinMiter : geom::JoinRound,
                                   item.squareCap ? geom::CapSquare : geom::CapRound, geom::DashSolid);
             }

@@ -27,7 +27,9 @@ struct TFabItem {
     enum class Kind { Stroke, Circle, Rect, Area };
     Kind kind = Kind::Stroke;
     std::vector<TFabPoint> chain;
-    double width = 0.0;      // Stroke: the pen; Circle: the diameter; Rect: the x size
+    // Stroke: the pen; Area: the round pen round its edge, none when 0;
+    // Circle: the diameter; Rect: the x size.
+    double width = 0.0;
     double height = 0.0;     // Rect: the y size
     TFabPoint centre;        // Circle, Rect
     bool squareCap = false;  // Stroke: square ends and mitred corners, else round

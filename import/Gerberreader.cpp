@@ -1397,8 +1397,12 @@ bool ReadGerber(std::string_view bytes, const std::string& name, TFabPicture& pi
     }
     TGerberReader reader(bytes, name, picture);
     try {
+        // Room for a draw or flash every 40 bytes, which few files exceed:
+        // growing the list of a large file would copy it over and over.
+        picture.items.reserve(std::min<std::size_t>(bytes.size() / 40, kMaxFabItems));
         reader.Run();
         CombineLeadingRegions(picture.items);
+        fab::MergeHatchedFills(picture.items);
     } catch (const TFail& fail) {
         error = reader.Where() + fail.what;
         picture = TFabPicture();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/Fabgeometry.h"
@@ -191,6 +192,126 @@ TEST(GerberReader, RegionContoursMakeHolesAndLeadingClearRegionsAreCombined) {
             area += AreaOf(item.chain);
         }
         EXPECT_NEAR(area, c.area, 1e-6);
+    }
+}
+
+// A plotter's filled shape: each outline traced with a round pen (its last
+// point drawn again, as such files do), then strokes across the inside.
+// rows are y values; each gives the spans to draw there.
+struct THatchedShape {
+    std::vector<std::vector<TFabPoint>> outlines;
+    std::vector<std::pair<double, std::vector<std::pair<double, double>>>> rows;
+};
+
+std::string Coord(double x, double y) {
+    return "X" + std::to_string(std::llround(x * 1e6)) + "Y" + std::to_string(std::llround(y * 1e6));
+}
+
+// Transposed, the rows become columns.
+std::string HatchedGerber(const THatchedShape& shape, const std::string& hatchPen = "D10*\n",
+                          bool transposed = false) {
+    const auto at = [transposed](double x, double y) { return transposed ? Coord(y, x) : Coord(x, y); };
+    std::string body = "%ADD10C,0.1*%\n%ADD11C,0.2*%\nD10*\n";
+    for (const std::vector<TFabPoint>& outline : shape.outlines) {
+        body += at(outline[0].x, outline[0].y) + "D02*\n";
+        for (std::size_t k = 1; k < outline.size(); ++k) body += at(outline[k].x, outline[k].y) + "D01*\n";
+        body += at(outline[0].x, outline[0].y) + "D01*\n" + at(outline[0].x, outline[0].y) + "D01*\n";
+    }
+    body += hatchPen;
+    for (const auto& [y, spans] : shape.rows)
+        for (const auto& [x0, x1] : spans) body += at(x0, y) + "D02*\n" + at(x1, y) + "D01*\n";
+    return Mm(body);
+}
+
+// A 2 mm square, and the same with a square hole, hatched with rows 0.08 mm
+// apart (0.8 of the 0.1 mm pen); the hole's rows are split round it.
+THatchedShape HatchedSquare(bool hole) {
+    THatchedShape shape;
+    shape.outlines.push_back({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    if (hole) shape.outlines.push_back({{0.8, 0.8}, {0.8, 1.2}, {1.2, 1.2}, {1.2, 0.8}});
+    for (int k = 0; k < 25; ++k) {
+        const double y = 0.04 + 0.08 * k;
+        if (hole && y > 0.8 && y < 1.2)
+            shape.rows.push_back({y, {{0, 0.8}, {1.2, 2}}});
+        else
+            shape.rows.push_back({y, {{0, 2}}});
+    }
+    return shape;
+}
+
+TEST(GerberReader, HatchedFillsComeBackAsFilledShapesWhereTheStrokesCoverTheInside) {
+    {
+        SCOPED_TRACE("one figure: one area with the pen round its edge");
+        const TFabPicture p = Gerber(HatchedGerber(HatchedSquare(false)));
+        ASSERT_EQ(p.items.size(), 1u);
+        EXPECT_EQ(p.items[0].kind, Kind::Area);
+        EXPECT_DOUBLE_EQ(p.items[0].width, 0.1);
+        EXPECT_NEAR(AreaOf(p.items[0].chain), 4.0, 1e-9);
+
+        // In the document: one path, filled, with the pen round its edge.
+        TVemoDocument doc;
+        const TFabImportResult r = ImportFab({{"fill.gbr", HatchedGerber(HatchedSquare(false))}}, {}, doc);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.files[0].group->GetChildCount(), 1);
+        const auto* path = dynamic_cast<const TVemoPath*>(r.files[0].group->GetChild(0));
+        ASSERT_TRUE(path);
+        EXPECT_TRUE(path->GetSurface()->GetFill());
+        EXPECT_FLOAT_EQ(path->GetSurface()->GetWidth(), 1.0f);  // 0.1 mm in document units
+        EXPECT_EQ(path->GetSurface()->GetCap(), geom::CapRound);
+    }
+    for (const bool transposed : {false, true}) {
+        SCOPED_TRACE(transposed ? "two figures, hatched in columns" : "two figures, hatched in rows");
+        // Figures that meet keep their outlines; their inside is filled
+        // under the same pen, cut across the hole into pieces without one,
+        // so that the pen round them draws no cut.
+        const TFabPicture p = Gerber(HatchedGerber(HatchedSquare(true), "D10*\n", transposed));
+        ASSERT_EQ(p.items.size(), 4u);
+        EXPECT_EQ(p.items[0].kind, Kind::Stroke);
+        EXPECT_EQ(p.items[1].kind, Kind::Stroke);
+        double area = 0.0;
+        for (std::size_t k = 2; k < p.items.size(); ++k) {
+            EXPECT_EQ(p.items[k].kind, Kind::Area);
+            EXPECT_DOUBLE_EQ(p.items[k].width, 0.1);
+            EXPECT_TRUE(fab::IsSimplePolygon(fab::FlattenChain(p.items[k].chain)));
+            area += AreaOf(p.items[k].chain);
+        }
+        EXPECT_NEAR(area, 4.0 - 0.16, 1e-9);
+    }
+    {
+        SCOPED_TRACE("two figures apart, as letters, hatched together: each its own filled shape");
+        THatchedShape shape = HatchedSquare(false);
+        shape.outlines.push_back({{3, 0}, {5, 0}, {5, 2}, {3, 2}});
+        for (auto& row : shape.rows) row.second.push_back({3, 5});
+        const TFabPicture p = Gerber(HatchedGerber(shape));
+        ASSERT_EQ(p.items.size(), 2u);
+        for (const TFabItem& item : p.items) {
+            EXPECT_EQ(item.kind, Kind::Area);
+            EXPECT_DOUBLE_EQ(item.width, 0.1);
+            EXPECT_NEAR(AreaOf(item.chain), 4.0, 1e-9);
+        }
+    }
+    // Hatching that does not provably draw the filled shape stays as drawn:
+    // each outline (and its dot) and every stroke.
+    struct Case {
+        const char* what;
+        THatchedShape shape;
+        std::string hatchPen;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a row missing leaves a gap wider than the pen", HatchedSquare(false), "D10*\n"});
+    cases.back().shape.rows.erase(cases.back().shape.rows.begin() + 10);
+    cases.push_back({"a row drawn across the hole", HatchedSquare(true), "D10*\n"});
+    cases.back().shape.rows[12].second = {{0, 2}};
+    cases.push_back({"a row stopping short of the edge", HatchedSquare(false), "D10*\n"});
+    cases.back().shape.rows[5].second = {{0, 1.7}};
+    cases.push_back({"hatching with another pen", HatchedSquare(false), "D11*\n"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t strokes = 0;
+        for (const auto& row : c.shape.rows) strokes += row.second.size();
+        const TFabPicture p = Gerber(HatchedGerber(c.shape, c.hatchPen));
+        EXPECT_EQ(p.items.size(), 2 * c.shape.outlines.size() + strokes);
+        for (const TFabItem& item : p.items) EXPECT_NE(item.kind, Kind::Area);
     }
 }
 
