@@ -29,6 +29,15 @@ constexpr std::size_t kMaxMacroPrimitives = 10'000;
 constexpr std::size_t kMaxExpressionLength = 4096;
 constexpr int kMaxVariable = 10'000;
 
+// White space and digits as the C locale has them, whatever the program's
+// locale, without a call per character.
+constexpr bool Space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // A failure carrying its message up to the reader's entry point.
 struct TFail {
     std::string what;
@@ -53,7 +62,7 @@ public:
 
 private:
     void Skip() {
-        while (i_ < s_.size() && std::isspace((unsigned char)s_[i_])) ++i_;
+        while (i_ < s_.size() && Space(s_[i_])) ++i_;
     }
     double Sum(int depth) {
         double v = Product(depth);
@@ -140,8 +149,8 @@ std::vector<std::string> Split(std::string_view text, char separator) {
 
 std::string Trim(std::string_view s) {
     std::size_t a = 0, b = s.size();
-    while (a < b && std::isspace((unsigned char)s[a])) ++a;
-    while (b > a && std::isspace((unsigned char)s[b - 1])) --b;
+    while (a < b && Space(s[a])) ++a;
+    while (b > a && Space(s[b - 1])) --b;
     return std::string(s.substr(a, b - a));
 }
 
@@ -317,7 +326,9 @@ public:
 
     void Run();
     // "name:line: command: " of the command being run.
-    std::string Where() const { return name_ + ":" + std::to_string(line_) + ": " + command_ + ": "; }
+    std::string Where() const {
+        return name_ + ":" + std::to_string(line_) + ": " + std::string(command_) + ": ";
+    }
 
 private:
     // Cutting the file into commands.
@@ -351,7 +362,10 @@ private:
     std::string name_;
     TFabPicture& picture_;
     int line_ = 1;
-    std::string command_;  // the command being run, for messages
+    // The command being run, for messages: in the file, in word_ or in
+    // commandText_.
+    std::string_view command_;
+    std::string word_, commandText_;
 
     TFormat format_;
     double scale_ = 25.4;  // file unit in mm
@@ -393,7 +407,8 @@ private:
 
 void TGerberReader::Warn(const std::string& what) {
     if (picture_.warnings.size() < 50)
-        picture_.warnings.push_back(name_ + ":" + std::to_string(line_) + ": " + command_ + ": " + what);
+        picture_.warnings.push_back(name_ + ":" + std::to_string(line_) + ": " + std::string(command_) +
+                                    ": " + what);
 }
 
 void TGerberReader::Check(TFabPoint p) const {
@@ -411,7 +426,7 @@ void TGerberReader::Run() {
             ++i;
             continue;
         }
-        if (std::isspace((unsigned char)c)) {
+        if (Space(c)) {
             ++i;
             continue;
         }
@@ -419,7 +434,7 @@ void TGerberReader::Run() {
         if (c == '%') {
             const std::size_t end = bytes_.find('%', i + 1);
             if (end == std::string_view::npos) {
-                command_ = std::string(bytes_.substr(i, 16));
+                command_ = bytes_.substr(i, 16);
                 throw TFail{"extended command without its closing %"};
             }
             const std::string_view block = bytes_.substr(i + 1, end - i - 1);
@@ -431,13 +446,18 @@ void TGerberReader::Run() {
         }
         std::size_t end = bytes_.find('*', i);
         if (end == std::string_view::npos) {
-            command_ = std::string(bytes_.substr(i, 16));
+            command_ = bytes_.substr(i, 16);
             throw TFail{"command without its closing *"};
         }
-        std::string word;
-        for (std::size_t k = i; k < end; ++k) {
-            if (bytes_[k] == '\n') ++line_;
-            if (!std::isspace((unsigned char)bytes_[k])) word += bytes_[k];
+        // Most commands hold no white space: they are read where they lie.
+        std::string_view word = bytes_.substr(i, end - i);
+        if (std::any_of(word.begin(), word.end(), [](char b) { return Space(b); })) {
+            word_.clear();
+            for (const char b : word) {
+                if (b == '\n') ++line_;
+                if (!Space(b)) word_ += b;
+            }
+            word = word_;
         }
         const int after = line_;
         line_ = startLine;
@@ -474,7 +494,8 @@ void TGerberReader::ExtendedBlock(std::string_view block, int line) {
         const std::string trimmed = Trim(command);
         if (trimmed.empty()) continue;
         line_ = commandLine;
-        command_ = "%" + trimmed.substr(0, 40);
+        commandText_ = "%" + trimmed.substr(0, 40);
+        command_ = commandText_;
         Extended(trimmed);
     }
     openMacro_.clear();
@@ -617,7 +638,7 @@ double TGerberReader::Coordinate(std::string_view digits) const {
             k = 1;
         }
         const std::string_view d = digits.substr(k);
-        if (d.empty() || !std::all_of(d.begin(), d.end(), ::isdigit))
+        if (d.empty() || !std::all_of(d.begin(), d.end(), Digit))
             throw TFail{"bad coordinate \"" + std::string(digits) + "\""};
         std::size_t count = d.size();
         if (format_.trailingOmitted)
@@ -834,11 +855,10 @@ void TGerberReader::Word(std::string_view w) {
     int d = -1;
     std::size_t k = 0;
     while (k < w.size()) {
-        const char letter = char(std::toupper((unsigned char)w[k++]));
+        const char letter = w[k] >= 'a' && w[k] <= 'z' ? char(w[k] - 'a' + 'A') : w[k];
+        ++k;
         std::size_t e = k;
-        while (e < w.size() &&
-               (std::isdigit((unsigned char)w[e]) || w[e] == '+' || w[e] == '-' || w[e] == '.'))
-            ++e;
+        while (e < w.size() && (Digit(w[e]) || w[e] == '+' || w[e] == '-' || w[e] == '.')) ++e;
         const std::string_view value = w.substr(k, e - k);
         k = e;
         if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
@@ -846,9 +866,10 @@ void TGerberReader::Word(std::string_view w) {
             (letter == 'X' ? x : letter == 'Y' ? y : letter == 'I' ? i : j) = v;
             continue;
         }
-        if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), ::isdigit))
+        if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), Digit))
             throw TFail{std::string("bad ") + letter + " code"};
-        const int n = std::stoi(std::string(value));
+        int n = 0;
+        for (const char c : value) n = n * 10 + (c - '0');
         if (letter == 'G') {
             switch (n) {
                 case 1:
