@@ -236,12 +236,14 @@ Path SimplifyLine(const Path& line, bool closed, double tol) {
     return own;
 }
 
-bool DirectStroke(const Path& own, bool closed, bool filled, double delta, int cap, double arcTol,
-                  Paths& out) {
+bool DirectStroke(const Path& own, bool closed, bool filled, double delta, int cap, double arcTol, Paths& out,
+                  bool* lineSimple) {
+    if (lineSimple) *lineSimple = false;
     if (own.size() < 2 || (closed && own.size() < 3) || !(delta > 0.0)) return false;
     if (!closed && cap != CapRound && cap != CapSquare && cap != CapFlat) return false;
     // A centreline that meets itself strokes over itself: that needs the union.
     if (!EdgesMeetOnlyAtCorners({own}, closed)) return false;
+    if (lineSimple) *lineSimple = true;
     std::vector<DPoint> fwd;
     fwd.reserve(own.size());
     for (const IntPoint& p : own) fwd.push_back({double(p.X), double(p.Y)});

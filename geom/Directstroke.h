@@ -31,8 +31,9 @@ int HalfTurnSteps(double delta, double arcTol);
 // only its outer contour is added. False, with out untouched, when the
 // outline would not be simple. The line must come from SimplifyLine within
 // arcTol: runs of points in line would leave mitre points further back than
-// their short edges reach.
+// their short edges reach. lineSimple, when given, says whether line itself
+// passed the test for meeting itself, so a caller need not test it again.
 bool DirectStroke(const ClipperLib::Path& line, bool closed, bool filled, double delta, int cap,
-                  double arcTol, ClipperLib::Paths& out);
+                  double arcTol, ClipperLib::Paths& out, bool* lineSimple = nullptr);
 
 }  // namespace geom::detail

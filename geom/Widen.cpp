@@ -277,12 +277,14 @@ bool GraphicsPath::WidenFilledDirectly(const Pen& pen, float flatness) {
     for (const PointF& p : lines.front().points) pts.push_back({p.x, p.y});
     Paths outline;
     const Path ring = detail::SimplifyLine(ToPath(pts), true, arcTol);
-    if (!detail::DirectStroke(ring, true, true, r * kClipperScale, pen.startCap, arcTol, outline)) {
+    bool ringSimple = false;
+    if (!detail::DirectStroke(ring, true, true, r * kClipperScale, pen.startCap, arcTol, outline,
+                              &ringSimple)) {
         // A simple figure whose stroke folds back within the pen (a narrow
         // inlet, a letter's stems under a wide pen) is grown by the pen's
         // reach instead: one polygon's union, where the stroke's band would
         // be united and then united again with the figure.
-        if (ring.size() < 3 || !EdgesMeetOnlyAtCorners({ring}, true)) return false;
+        if (!ringSimple) return false;
         outline.clear();
         try {
             ClipperLib::ClipperOffset co(2.0, arcTol);

@@ -583,9 +583,10 @@ void MergeHatchedFills(std::vector<TFabItem>& items) {
         // filled shape, where that fills the same: when its bounds meet no
         // other figure's, or when the figures it meets all wind one way round
         // without crossing themselves (overlapping strokes of a glyph). Other
-        // figures that meet (a letter and its hole) keep their outlines, with
-        // their inside filled once under the same pen, so the edge draws
-        // nothing new.
+        // figures that meet (a letter and its hole) are filled together, cut
+        // across their holes into pieces under the same pen: every point of
+        // their outlines lies on a piece's edge, and a cut runs inside, where
+        // its pen paints nothing new.
         const std::size_t count = rings.size();
         std::vector<TBox> boxes(count);
         for (std::size_t r = 0; r < count; ++r)
@@ -625,14 +626,16 @@ void MergeHatchedFills(std::vector<TFabItem>& items) {
             }
             for (std::vector<TFabPoint>& chain : HoleFreeAreaChains(flat)) fills.push_back(std::move(chain));
         }
-        if (count + fills.size() > end - starts[first]) {
+        const auto filledAlone = std::size_t(std::count(alone.begin(), alone.end(), 1));
+        if (filledAlone + fills.size() > end - starts[first]) {
             while (i < j) keep(i++);
             continue;
         }
-        for (std::size_t r = 0; r < count; ++r) {
-            if (alone[r]) items[starts[first + r]].kind = TFabItem::Kind::Area;
-            keep(starts[first + r]);
-        }
+        for (std::size_t r = 0; r < count; ++r)
+            if (alone[r]) {
+                items[starts[first + r]].kind = TFabItem::Kind::Area;
+                keep(starts[first + r]);
+            }
         TFabItem fill;
         fill.kind = TFabItem::Kind::Area;
         fill.width = pen.width;

@@ -24,14 +24,14 @@ struct TFabPoint {
 // ends where it starts and is filled (holes run the other way round and are
 // joined to the outline by a cut, so the nonzero rule leaves them empty).
 struct TFabItem {
-    enum class Kind { Stroke, Circle, Rect, Area };
-    Kind kind = Kind::Stroke;
+    enum class Kind : unsigned char { Stroke, Circle, Rect, Area };
     std::vector<TFabPoint> chain;
     // Stroke: the pen; Area: the round pen round its edge, none when 0;
     // Circle: the diameter; Rect: the x size.
     double width = 0.0;
-    double height = 0.0;     // Rect: the y size
-    TFabPoint centre;        // Circle, Rect
+    double height = 0.0;  // Rect: the y size
+    TFabPoint centre;     // Circle, Rect
+    Kind kind = Kind::Stroke;
     bool squareCap = false;  // Stroke: square ends and mitred corners, else round
     bool clear = false;      // clear polarity: takes away what was drawn before
     bool region = false;     // an Area from a region statement

@@ -1080,7 +1080,8 @@ void TGerberReader::Draw(TFabPoint from, TFabPoint to, std::optional<double> i, 
         }
         TFabItem item;
         item.kind = TFabItem::Kind::Stroke;
-        item.chain = {from};
+        item.chain.reserve(4);  // one line, as most draws stay: no growing
+        item.chain.push_back(from);
         extend(item.chain);
         item.width = width;
         item.squareCap = a.kind == 'R';

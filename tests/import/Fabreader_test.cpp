@@ -261,15 +261,13 @@ TEST(GerberReader, HatchedFillsComeBackAsFilledShapesWhereTheStrokesCoverTheInsi
     }
     for (const bool transposed : {false, true}) {
         SCOPED_TRACE(transposed ? "two figures, hatched in columns" : "two figures, hatched in rows");
-        // Figures that meet keep their outlines; their inside is filled
-        // under the same pen, cut across the hole into pieces without one,
-        // so that the pen round them draws no cut.
+        // Figures that meet are filled together under the same pen, cut
+        // across the hole into pieces without one, so that the pen round
+        // them draws no cut: their edges trace both outlines.
         const TFabPicture p = Gerber(HatchedGerber(HatchedSquare(true), "D10*\n", transposed));
-        ASSERT_EQ(p.items.size(), 4u);
-        EXPECT_EQ(p.items[0].kind, Kind::Stroke);
-        EXPECT_EQ(p.items[1].kind, Kind::Stroke);
+        ASSERT_EQ(p.items.size(), 2u);
         double area = 0.0;
-        for (std::size_t k = 2; k < p.items.size(); ++k) {
+        for (std::size_t k = 0; k < p.items.size(); ++k) {
             EXPECT_EQ(p.items[k].kind, Kind::Area);
             EXPECT_DOUBLE_EQ(p.items[k].width, 0.1);
             EXPECT_TRUE(fab::IsSimplePolygon(fab::FlattenChain(p.items[k].chain)));
