@@ -106,7 +106,12 @@ ClipperLib::Path FlattenChain(const std::vector<TFabPoint>& chain) {
     path.push_back(ToInt(chain.front()));
     for (std::size_t i = 0; i + 3 < chain.size(); i += 3) {
         const TFabPoint p0 = chain[i], c1 = chain[i + 1], c2 = chain[i + 2], p1 = chain[i + 3];
-        // Control points off the chord decide how finely to cut.
+        // A line (its handles on its ends) needs no cuts; otherwise the
+        // control points off the chord decide how finely to cut.
+        if (c1.x == p0.x && c1.y == p0.y && c2.x == p1.x && c2.y == p1.y) {
+            path.push_back(ToInt(p1));
+            continue;
+        }
         const double bend = std::max(std::hypot(c1.x - (2 * p0.x + p1.x) / 3, c1.y - (2 * p0.y + p1.y) / 3),
                                      std::hypot(c2.x - (p0.x + 2 * p1.x) / 3, c2.y - (p0.y + 2 * p1.y) / 3));
         const int n =
@@ -616,9 +621,11 @@ void MergeHatchedFills(std::vector<TFabItem>& items) {
                 if (root(q) != r) continue;
                 flat.push_back(FlattenChain(items[starts[first + q]].chain));
                 const int turn = ClipperLib::Orientation(flat.back()) ? 1 : -1;
-                if (way == 0) way = turn;
-                if (way != turn || !IsSimplePolygon(flat.back())) way = 2;
+                way = way == 0 || way == turn ? turn : 2;
             }
+            // The costlier test last: a letter and its hole already differ.
+            for (std::size_t q = 0; way != 2 && q < flat.size(); ++q)
+                if (!IsSimplePolygon(flat[q])) way = 2;
             if (way != 2) {
                 for (std::size_t q = 0; q < count; ++q)
                     if (root(q) == r) alone[q] = 1;

@@ -1057,7 +1057,9 @@ void TGerberReader::Draw(TFabPoint from, TFabPoint to, std::optional<double> i, 
     }
     if (current_ < 0) throw TFail{"draw before any aperture was selected"};
     const TAperture& a = apertures_.at(current_);
-    const bool dot = std::hypot(to.x - from.x, to.y - from.y) < 1e-9 && (!arc || sweep == 0);
+    // Coordinates stay within 10 m, so the squares cannot overflow.
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const bool dot = dx * dx + dy * dy < 1e-18 && (!arc || sweep == 0);
     if (a.kind == 'C' || (a.kind == 'R' && arc)) {
         if (a.kind == 'R') Warn("arc drawn with a rectangle aperture: drawn with square ends");
         const double width = a.kind == 'C' ? a.w : std::min(a.w, a.h);
