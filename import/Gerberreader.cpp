@@ -444,14 +444,17 @@ void TGerberReader::Run() {
             i = end + 1;
             continue;
         }
-        std::size_t end = bytes_.find('*', i);
-        if (end == std::string_view::npos) {
+        // One pass to the closing * notes any white space on the way.
+        std::size_t end = i;
+        bool spaced = false;
+        while (end < n && bytes_[end] != '*') spaced |= Space(bytes_[end++]);
+        if (end == n) {
             command_ = bytes_.substr(i, 16);
             throw TFail{"command without its closing *"};
         }
         // Most commands hold no white space: they are read where they lie.
         std::string_view word = bytes_.substr(i, end - i);
-        if (std::any_of(word.begin(), word.end(), [](char b) { return Space(b); })) {
+        if (spaced) {
             word_.clear();
             for (const char b : word) {
                 if (b == '\n') ++line_;
@@ -623,7 +626,13 @@ void TGerberReader::Format(std::string_view c) {
 double TGerberReader::Coordinate(std::string_view digits) const {
     if (digits.empty() || digits.size() > 20) throw TFail{"bad coordinate \"" + std::string(digits) + "\""};
     double value = 0;
-    if (digits.find('.') != std::string_view::npos) {
+    // Digits after an optional sign, as the format reads them; anything
+    // else must be a number with a decimal point.
+    const bool negative = digits[0] == '-';
+    const std::string_view d = digits.substr(negative || digits[0] == '+' ? 1 : 0);
+    if (d.empty() || !std::all_of(d.begin(), d.end(), Digit)) {
+        if (digits.find('.') == std::string_view::npos)
+            throw TFail{"bad coordinate \"" + std::string(digits) + "\""};
         try {
             value = std::stod(std::string(digits));
         } catch (...) {
@@ -631,15 +640,6 @@ double TGerberReader::Coordinate(std::string_view digits) const {
         }
     } else {
         if (!format_.set) throw TFail{"coordinate before the format (%FS)"};
-        bool negative = false;
-        std::size_t k = 0;
-        if (digits[0] == '+' || digits[0] == '-') {
-            negative = digits[0] == '-';
-            k = 1;
-        }
-        const std::string_view d = digits.substr(k);
-        if (d.empty() || !std::all_of(d.begin(), d.end(), Digit))
-            throw TFail{"bad coordinate \"" + std::string(digits) + "\""};
         std::size_t count = d.size();
         if (format_.trailingOmitted)
             count = std::max(count, std::size_t(format_.integer) + std::size_t(format_.decimals));
@@ -848,9 +848,9 @@ void TGerberReader::ApertureBlock(std::string_view c) {
 
 void TGerberReader::Word(std::string_view w) {
     if (w.empty()) return;
-    if (w.substr(0, 3) == "G04" ||
-        (w.substr(0, 2) == "G4" && (w.size() == 2 || !std::isdigit((unsigned char)w[2]))))
-        return;  // a comment
+    if (w.size() >= 2 && w[0] == 'G' && (w[1] == '4' || (w[1] == '0' && w.size() >= 3 && w[2] == '4')) &&
+        (w[1] == '0' || w.size() == 2 || !Digit(w[2])))
+        return;  // a comment: G04, or G4 not followed by a digit
     std::optional<double> x, y, i, j;
     int d = -1;
     std::size_t k = 0;
