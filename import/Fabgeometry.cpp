@@ -12,6 +12,14 @@ namespace fab {
 namespace {
 
 constexpr double kNmPerMm = 1e6;
+
+// Whether the segment from chain[i] is a line as AppendLine writes it: its
+// handles on its ends.
+bool LineAt(const std::vector<TFabPoint>& chain, std::size_t i) {
+    const auto same = [](TFabPoint a, TFabPoint b) { return a.x == b.x && a.y == b.y; };
+    return same(chain[i + 1], chain[i]) && same(chain[i + 2], chain[i + 3]);
+}
+
 // A cubic stays this close to a circular arc of angle phi, relative to the radius.
 double CubicArcError(double phi) {
     const double s = std::sin(phi / 4.0), c = std::cos(phi / 4.0);
@@ -108,7 +116,7 @@ ClipperLib::Path FlattenChain(const std::vector<TFabPoint>& chain) {
         const TFabPoint p0 = chain[i], c1 = chain[i + 1], c2 = chain[i + 2], p1 = chain[i + 3];
         // A line (its handles on its ends) needs no cuts; otherwise the
         // control points off the chord decide how finely to cut.
-        if (c1.x == p0.x && c1.y == p0.y && c2.x == p1.x && c2.y == p1.y) {
+        if (LineAt(chain, i)) {
             path.push_back(ToInt(p1));
             continue;
         }
@@ -265,9 +273,8 @@ namespace {
 // A chain of straight segments only, as AppendLine writes them.
 bool Straight(const std::vector<TFabPoint>& chain) {
     if (chain.size() < 4 || (chain.size() - 1) % 3 != 0) return false;
-    const auto same = [](TFabPoint a, TFabPoint b) { return a.x == b.x && a.y == b.y; };
     for (std::size_t i = 0; i + 3 < chain.size(); i += 3)
-        if (!same(chain[i + 1], chain[i]) || !same(chain[i + 2], chain[i + 3])) return false;
+        if (!LineAt(chain, i)) return false;
     return true;
 }
 

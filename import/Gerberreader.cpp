@@ -848,8 +848,7 @@ void TGerberReader::ApertureBlock(std::string_view c) {
 
 void TGerberReader::Word(std::string_view w) {
     if (w.empty()) return;
-    if (w.size() >= 2 && w[0] == 'G' && (w[1] == '4' || (w[1] == '0' && w.size() >= 3 && w[2] == '4')) &&
-        (w[1] == '0' || w.size() == 2 || !Digit(w[2])))
+    if (w[0] == 'G' && (w.substr(1, 2) == "04" || (w.substr(1, 1) == "4" && (w.size() == 2 || !Digit(w[2])))))
         return;  // a comment: G04, or G4 not followed by a digit
     std::optional<double> x, y, i, j;
     int d = -1;
