@@ -5,7 +5,11 @@
 //
 // BM_WindowStartUp: reading the file, making and showing the window, until
 // the whole board is on the screen.
-// BM_WindowWheelZoom: one wheel notch; counter "first_ms" is the first frame.
+// BM_WindowWheelZoom: one wheel notch, in and out by turns; counter "first_ms"
+// is the first frame. The window keeps the pictures of the scales it showed, so
+// this is a notch back to a scale seen before.
+// BM_WindowWheelZoomNewScale: the same with those pictures dropped before each
+// notch, so that every notch paints its scale afresh.
 // BM_WindowDelete: Delete with one object selected.
 // BM_WindowUndo: Ctrl+Z of that Delete.
 // BM_WindowPan: a Space-drag, from the release of the button.
@@ -145,7 +149,7 @@ void SendWheel(QWidget* design, QPoint at, int delta) {
     QApplication::sendEvent(design, &wheel);
 }
 
-void BM_WindowWheelZoom(benchmark::State& state) {
+void WheelZoom(benchmark::State& state, bool newScale) {
     TWindow& window = Window(int(state.range(0)));
     if (!window.form) {
         state.SkipWithError("the window did not open");
@@ -157,6 +161,7 @@ void BM_WindowWheelZoom(benchmark::State& state) {
     static int i = 0;
     double first = 0;
     for (auto _ : state) {
+        if (newScale) window.form->Context()->ForgetEarlierViews();
         const int settled = design->SettledPaints(), paints = design->Paints();
         Clock::time_point firstAt;
         const Clock::time_point start = Clock::now();
@@ -169,6 +174,14 @@ void BM_WindowWheelZoom(benchmark::State& state) {
         first += Ms(firstAt - start);
     }
     state.counters["first_ms"] = first / double(std::max<std::int64_t>(1, state.iterations()));
+}
+
+void BM_WindowWheelZoom(benchmark::State& state) {
+    WheelZoom(state, false);
+}
+
+void BM_WindowWheelZoomNewScale(benchmark::State& state) {
+    WheelZoom(state, true);
 }
 
 // Selects one object near the middle of the board with a click of the select tool.
@@ -272,6 +285,12 @@ BENCHMARK(BM_WindowStartUp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowWheelZoom)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowWheelZoomNewScale)
     ->Arg(20000)
     ->Arg(100000)
     ->Iterations(1)

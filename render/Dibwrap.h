@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <QImage>
 
@@ -30,6 +31,12 @@ public:
     // until drawn). False, and size 0 x 0, when the size is not positive, too
     // large, or the memory cannot be had.
     bool Resize(int width, int height);
+    // Exchanges pixels and size with other.
+    void Swap(TDIBitmap& other) noexcept {
+        image_.swap(other.image_);
+        std::swap(width_, other.width_);
+        std::swap(height_, other.height_);
+    }
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -609,7 +609,10 @@ bool PaintBands(const TVemoDocument& document, TDIBitmap& main,
             const std::vector<Placed>& list = buckets[std::size_t(b)];
             for (std::size_t k = 0; k < list.size(); ++k) {
                 // Memory, not arithmetic, bounds the redraw of a large board:
-                // the objects ahead are fetched while this one is drawn.
+                // the objects ahead are fetched while this one is drawn. Asking
+                // an object for its data reads it: it is fetched before that.
+                if (k + 2 * kPrefetchAhead < list.size())
+                    __builtin_prefetch(list[k + 2 * kPrefetchAhead].object);
                 if (k + kPrefetchAhead < list.size()) list[k + kPrefetchAhead].object->PrefetchForDrawing(0);
                 if (k + kPrefetchAhead / 2 < list.size())
                     list[k + kPrefetchAhead / 2].object->PrefetchForDrawing(1);
@@ -956,6 +959,47 @@ void TRenderView::Forget() {
     mainView_.reset();
     previewView_.reset();
     drawn_->valid = false;
+    kept_.clear();
+}
+
+void TRenderView::ForgetKept() {
+    kept_.clear();
+}
+
+bool TRenderView::TakeKept(const TVemoDocument& document) {
+    for (std::size_t k = 0; k < kept_.size(); ++k) {
+        TKept& kept = kept_[k];
+        if (!Movable(document, *kept.main, background_, *kept.drawn)) continue;
+        main_.Swap(*kept.main);
+        std::swap(drawn_, kept.drawn);
+        std::swap(mainView_, kept.view);
+        // The picture shown until now is the latest kept.
+        std::rotate(kept_.begin(), kept_.begin() + std::ptrdiff_t(k), kept_.begin() + std::ptrdiff_t(k) + 1);
+        if (!kept_.front().drawn->valid || !kept_.front().drawn->movable || !kept_.front().view)
+            kept_.erase(kept_.begin());
+        return true;
+    }
+    return false;
+}
+
+void TRenderView::Keep() {
+    // Only a picture that can be moved is of use again.
+    if (!drawn_->valid || !drawn_->movable || !mainView_ || main_.PixelCount() == 0) return;
+    TKept kept;
+    if (kept_.size() >= kKeptPictures) {
+        // The oldest one's memory becomes the new main picture's.
+        kept = std::move(kept_.back());
+        kept_.pop_back();
+    } else {
+        kept.main = std::make_unique<TDIBitmap>(main_.Width(), main_.Height());
+        kept.drawn = std::make_unique<TDrawnPicture>();
+        if (kept.main->PixelCount() == 0) return;
+    }
+    main_.Swap(*kept.main);
+    std::swap(drawn_, kept.drawn);
+    std::swap(mainView_, kept.view);
+    drawn_->valid = false;
+    kept_.insert(kept_.begin(), std::move(kept));
 }
 
 TRenderView::Step TRenderView::Idle(const TVemoDocument& document, const Present& present) {
@@ -964,12 +1008,14 @@ TRenderView::Step TRenderView::Idle(const TVemoDocument& document, const Present
         case TRedrawRequests::Work::Objects:
         case TRedrawRequests::Work::View:
         case TRedrawRequests::Work::All: {
+            const bool viewOnly = work == TRedrawRequests::Work::View;
+            if (!viewOnly) kept_.clear();
             const QTransform view = ToQTransform(document.GetViewMatrix());
             const bool viewMoved = mainView_ && *mainView_ != view;
             const bool previewShown = previewView_ && *previewView_ == view;
             // A picture that only moves is ready as soon as a preview would be.
             const bool moves =
-                work == TRedrawRequests::Work::View && Movable(document, main_, background_, *drawn_);
+                viewOnly && (Movable(document, main_, background_, *drawn_) || TakeKept(document));
             if (viewMoved && !previewShown && !moves && lastMainTime_ > previewBudget_ &&
                 main_.PaintDevice() && overlay_.PaintDevice()) {
                 // The old picture moved to the new view, drawn at once; the exact
@@ -982,12 +1028,16 @@ TRenderView::Step TRenderView::Idle(const TVemoDocument& document, const Present
                 }
                 previewView_ = view;
                 if (present) present(overlay_);
-                requests_.Invalidate();
+                if (viewOnly)
+                    requests_.InvalidateView();
+                else
+                    requests_.Invalidate();
                 return Step::Preview;
             }
             // Anything but objects added and removed may have changed what each
             // object looks like: the picture is painted whole.
             if (work == TRedrawRequests::Work::All) drawn_->valid = false;
+            if (viewOnly && !moves) Keep();
             const auto start = std::chrono::steady_clock::now();
             const Repainted repainted =
                 RenderMainAgain(document, main_, background_.isNull() ? nullptr : &background_, *drawn_,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QTransform>
@@ -121,6 +122,9 @@ public:
     // took longer than the preview budget, the old picture is presented moved
     // and scaled to the new view first, the full redraw stays requested, and
     // Preview is answered. Otherwise what was done.
+    // A view change also keeps the picture it replaces, up to kKeptPictures of
+    // them: a later view that one of them shows moved by whole pixels (a zoom
+    // back to an earlier scale) moves that one instead (Moved).
     // Bands: only the bands of the objects an edit added or removed were painted again.
     // Moved: the picture moved with the view and only what came into view was painted.
     enum class Step { None, Blit, Overlay, Bands, Moved, All, Preview };
@@ -132,6 +136,10 @@ public:
     // Forgets what the bitmaps show, so the next full redraw shows no preview
     // and the next edit paints everything (a new document, a new size).
     void Forget();
+    // How many pictures of earlier views are kept (see Idle).
+    static constexpr std::size_t kKeptPictures = 4;
+    std::size_t KeptPictures() const { return kept_.size(); }
+    void ForgetKept();
 
     // The picture drawn into the design area when the view shows its background.
     void SetBackground(const QImage& image) { background_ = image; }
@@ -140,6 +148,18 @@ public:
     const TDIBitmap& Overlay() const { return overlay_; }
 
 private:
+    // A picture of an earlier view of the same objects.
+    struct TKept {
+        std::unique_ptr<TDIBitmap> main;
+        std::unique_ptr<TDrawnPicture> drawn;
+        std::optional<QTransform> view;
+    };
+    // Makes the kept picture that only has to move to show the document's
+    // view the main one, the main one kept in its place; false when none does.
+    bool TakeKept(const TVemoDocument& document);
+    // Keeps the main picture before it is painted over for a new view.
+    void Keep();
+
     TDIBitmap main_;
     TDIBitmap overlay_;
     QImage background_;
@@ -149,6 +169,9 @@ private:
     std::optional<QTransform> previewView_;
     // What main shows, object by object, for the edits that paint bands.
     std::unique_ptr<TDrawnPicture> drawn_;
+    // The latest first. Only a view change keeps one; any other change
+    // forgets them all, since they show the objects as they were.
+    std::vector<TKept> kept_;
     std::chrono::microseconds lastMainTime_{0};
     std::chrono::microseconds previewBudget_{12000};
 };

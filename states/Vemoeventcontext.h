@@ -58,6 +58,8 @@ public:
     bool PictureFinal() const { return !view_.Pending() && !view_.ShowsPreview(); }
     // Full redraws slower than this show a preview first (see Idle).
     void SetPreviewBudget(std::chrono::microseconds budget) { view_.SetPreviewBudget(budget); }
+    // Drops the pictures kept of earlier views: the next zoom paints its scale afresh.
+    void ForgetEarlierViews() { view_.ForgetKept(); }
 
     void ChangeState(TVemoEventState* state);
     // Takes over a document (null: a new one), starting its history afresh.

@@ -76,7 +76,7 @@ TVemoEventState* TVemoEventState::MouseWheel(TShiftState, int delta, PointF poin
     const double k = 1.0 - 1.0 / r;
     doc.Pan(k * (double(c.x) - double(point.x)), k * (double(c.y) - double(point.y)));
     DrawStyle().SetZoom(float(doc.GetZoom()));
-    context_->Invalidate();
+    context_->InvalidateView();
     return this;
 }
 
@@ -116,13 +116,13 @@ TVemoEventState* TVemoEventState::ToolKey(int key, bool down) {
 void TVemoEventState::ZoomView(double factor) {
     Document().Zoom(factor);
     DrawStyle().SetZoom(float(Document().GetZoom()));
-    context_->Invalidate();
+    context_->InvalidateView();
 }
 
 void TVemoEventState::ZoomAtPoint(double factor, PointF point) {
     Document().ZoomAt(factor, point);
     DrawStyle().SetZoom(float(Document().GetZoom()));
-    context_->Invalidate();
+    context_->InvalidateView();
 }
 
 void TVemoEventState::StepHistory(bool redo) {

@@ -516,7 +516,8 @@ TEST(TRenderView, AViewMovedByWholePixelsKeepsItsPictureExactly) {
         }
         EXPECT_EQ(pan(0.5, 0), Step::All) << "a move by half a pixel";
         EXPECT_EQ(unlikeAFreshRedraw(), 0);
-        EXPECT_EQ(pan(-0.5, 0), Step::All);
+        EXPECT_EQ(pan(-0.5, 0), Step::Moved) << "back to the picture kept before";
+        EXPECT_EQ(unlikeAFreshRedraw(), 0);
         EXPECT_EQ(pan(w + 5, 0), Step::All) << "a move beyond the window keeps nothing";
         EXPECT_EQ(unlikeAFreshRedraw(), 0);
         // Glyphs are Qt's: a text-output layer's picture is not moved.
@@ -526,6 +527,70 @@ TEST(TRenderView, AViewMovedByWholePixelsKeepsItsPictureExactly) {
         EXPECT_EQ(pan(20, 20), Step::All) << "glyphs on the picture";
         EXPECT_EQ(unlikeAFreshRedraw(), 0);
     }
+}
+
+// A zoom keeps the picture it replaces: a view that shows a kept picture moved
+// by whole pixels moves it, and the pixels are a whole redraw's. A kept picture
+// shows the objects as they were, so an edit forgets them all.
+TEST(TRenderView, AZoomBackToAnEarlierScaleMovesTheKeptPicture) {
+    using Step = render::TRenderView::Step;
+    auto doc = GenerateBoard({700, 6, true});
+    doc->SetSmoothing(4);
+    const int w = 450, h = 380;
+    doc->SetWindowSize(w, h);
+    const RectF area = doc->GetAreaRect();
+    doc->SetZoom(std::min(w / double(area.width), h / double(area.height)));
+    doc->SetPan(-(area.x + area.width / 2.0) + 0.29, -(area.y + area.height / 2.0) - 0.43);
+    DrawStyle().SetZoom(float(doc->GetZoom()));
+
+    render::TRenderView view(w, h);
+    view.SetPreviewBudget(std::chrono::hours(1));
+    const auto present = [](const TDIBitmap&) {};
+    const auto unlikeAFreshRedraw = [&] {
+        TDIBitmap fresh(w, h);
+        render::RenderMain(*doc, fresh);
+        int differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) differ += view.Main().Pixel(x, y) != fresh.Pixel(x, y);
+        return differ;
+    };
+    const auto show = [&](double zoom, double panX, double panY) {
+        doc->SetZoom(zoom);
+        doc->SetPan(panX, panY);
+        DrawStyle().SetZoom(float(doc->GetZoom()));
+        view.Requests().InvalidateView();
+        return view.Idle(*doc, present);
+    };
+    const double zoom = doc->GetZoom(), panX = doc->GetPanX(), panY = doc->GetPanY();
+    ASSERT_EQ(view.Idle(*doc, present), Step::All);
+
+    EXPECT_EQ(show(zoom * std::sqrt(2.0), panX + 3.1, panY), Step::All) << "a new scale";
+    EXPECT_EQ(view.KeptPictures(), 1u);
+    EXPECT_EQ(show(zoom, panX, panY), Step::Moved) << "back where it was";
+    EXPECT_EQ(unlikeAFreshRedraw(), 0);
+    EXPECT_EQ(show(zoom * std::sqrt(2.0), panX + 3.1 + 40.0 / (zoom * std::sqrt(2.0)), panY), Step::Moved)
+        << "the other scale, 40 pixels aside";
+    EXPECT_EQ(unlikeAFreshRedraw(), 0);
+    EXPECT_EQ(show(zoom, panX + 0.5 / zoom, panY), Step::All) << "half a pixel aside";
+    EXPECT_EQ(unlikeAFreshRedraw(), 0);
+
+    // Only so many are kept, the oldest dropped.
+    for (int k = 2; k < 9; ++k) EXPECT_EQ(show(zoom * k, panX, panY), Step::All);
+    EXPECT_EQ(view.KeptPictures(), render::TRenderView::kKeptPictures);
+    EXPECT_EQ(show(zoom * 2, panX, panY), Step::All) << "dropped";
+    EXPECT_EQ(show(zoom * 7, panX, panY), Step::Moved) << "kept";
+    EXPECT_EQ(unlikeAFreshRedraw(), 0);
+
+    // An object removed at one scale is gone from the picture of the other.
+    EXPECT_EQ(show(zoom, panX, panY), Step::All);
+    EXPECT_EQ(show(zoom * 2, panX, panY), Step::Moved);
+    TVemoPart& root = doc->GetRoot();
+    for (int k = 0; k < 40; ++k) root.GetChild(k * 7)->RemoveFromParent();
+    view.Requests().InvalidateObjects();
+    EXPECT_EQ(view.Idle(*doc, present), Step::Bands);
+    EXPECT_EQ(view.KeptPictures(), 0u);
+    EXPECT_EQ(show(zoom, panX, panY), Step::All);
+    EXPECT_EQ(unlikeAFreshRedraw(), 0);
 }
 
 // A large board is listed on every core, in runs of the root's children
