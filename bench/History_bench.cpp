@@ -4,11 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <string>
 
+#include "bench/support/Benchmain.h"
 #include "boardgen/Boardgen.h"
 #include "history/Vemohistory.h"
 #include "model/Vemodocument.h"
@@ -31,16 +29,6 @@ double SnapshotMegabytes(const TVemoHistory& history) {
     const auto* objects = dynamic_cast<const TObjectsMemento*>(last);
     const TSnapshot& after = objects ? objects->RootPart().After() : last->After();
     return after ? double(after->size()) / 1e6 : 0.0;
-}
-
-// A field of /proc/self/status in megabytes (VmHWM: the peak resident size).
-double StatusMegabytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024.0;
-    return 0.0;
 }
 
 void BM_SaveRootMemento(benchmark::State& state) {

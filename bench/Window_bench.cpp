@@ -13,6 +13,10 @@
 // BM_WindowDelete: Delete with one object selected.
 // BM_WindowUndo: Ctrl+Z of that Delete.
 // BM_WindowPan: a Space-drag, from the release of the button.
+// BM_WindowPeakMemory: the peak resident size (counter peak_MB) of opening
+// the board in a new window and deleting 32 objects one by one, each an undo
+// step, with a wheel notch in and out between; run it alone, as the peak
+// starts from what the process holds already.
 //
 // Each repetition is one event; the reported time is the median of five.
 
@@ -106,7 +110,8 @@ std::unique_ptr<app::TVemoForm> OpenWindow(TBoardFiles& files) {
 
 // One window per board size, open and settled, for the cases after the start-up.
 struct TWindow {
-    explicit TWindow(int n) : files(Files(n)) {
+    explicit TWindow(int n) : TWindow(Files(n)) {}
+    explicit TWindow(TBoardFiles& boardFiles) : files(boardFiles) {
         form = OpenWindow(files);
         if (form) WaitSettled(*form, 0);
     }
@@ -275,6 +280,42 @@ void BM_WindowPan(benchmark::State& state) {
     }
 }
 
+void BM_WindowPeakMemory(benchmark::State& state) {
+    TBoardFiles& files = Files(int(state.range(0)));
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const double before = StatusMegabytes("VmRSS");
+        TWindow window(files);
+        if (!window.form) {
+            state.SkipWithError("the window did not open");
+            break;
+        }
+        state.counters["open_MB"] = StatusMegabytes("VmRSS");
+        state.counters["open_peak_MB"] = StatusMegabytes("VmHWM");
+        app::TDesignWidget* design = window.form->Design();
+        const QPoint at(design->width() / 2, design->height() / 2);
+        bool ok = true;
+        for (int i = 0; i < 32 && ok; ++i) {
+            ok = SelectOne(window);
+            int settled = design->SettledPaints();
+            QTest::keyClick(design, Qt::Key_Delete);
+            ok = ok && WaitSettled(*window.form, settled);
+            settled = design->SettledPaints();
+            SendWheel(design, at, i % 2 ? -120 : 120);
+            ok = ok && WaitSettled(*window.form, settled);
+        }
+        if (!ok) {
+            state.SkipWithError("the window did not settle");
+            break;
+        }
+        state.counters["steps"] = double(window.form->Context()->History().Count());
+        state.counters["before_MB"] = before;
+        state.counters["peak_MB"] = StatusMegabytes("VmHWM");
+        state.SetIterationTime(0.001);
+        window.form->hide();
+    }
+}
+
 }  // namespace
 
 // Each repetition is one user action: the median of five is the figure.
@@ -312,5 +353,11 @@ BENCHMARK(BM_WindowPan)
     ->Arg(20000)
     ->Arg(100000)
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowPeakMemory)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Repetitions(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -4,14 +4,6 @@
 
 #include "model/Vemodocument.h"
 
-namespace {
-
-std::size_t SizeOf(const TSnapshot& snapshot) {
-    return snapshot ? snapshot->size() : 0;
-}
-
-}  // namespace
-
 TVemoHistory::~TVemoHistory() = default;
 
 void TVemoHistory::Restart(const TVemoDocument& document) {
@@ -112,7 +104,7 @@ bool TVemoHistory::Record(TStepKind kind, const TVemoDocument& document) {
     bool unchanged = false;
     switch (kind) {
         case TStepKind::Root: {
-            auto root = std::make_unique<TRootObjectMemento>(document.GetRoot(), SizeOf(lastRoot_));
+            auto root = std::make_unique<TRootObjectMemento>(document.GetRoot(), lastRoot_);
             unchanged = Same(lastRoot_, root->After());
             step = std::move(root);
             break;
@@ -124,8 +116,8 @@ bool TVemoHistory::Record(TStepKind kind, const TVemoDocument& document) {
             break;
         }
         case TStepKind::Objects: {
-            auto both = std::make_unique<TObjectsMemento>(document.GetRoot(), document.GetLayerList(),
-                                                          SizeOf(lastRoot_));
+            auto both =
+                std::make_unique<TObjectsMemento>(document.GetRoot(), document.GetLayerList(), lastRoot_);
             unchanged =
                 Same(lastRoot_, both->RootPart().After()) && Same(lastLayers_, both->LayerPart().After());
             step = std::move(both);
@@ -138,7 +130,7 @@ bool TVemoHistory::Record(TStepKind kind, const TVemoDocument& document) {
 }
 
 void TVemoHistory::SaveRootMemento(const TVemoDocument& document) {
-    Push(std::make_unique<TRootObjectMemento>(document.GetRoot(), SizeOf(lastRoot_)));
+    Push(std::make_unique<TRootObjectMemento>(document.GetRoot(), lastRoot_));
 }
 
 void TVemoHistory::SaveLayerListMemento(const TVemoDocument& document) {
@@ -146,7 +138,7 @@ void TVemoHistory::SaveLayerListMemento(const TVemoDocument& document) {
 }
 
 void TVemoHistory::SaveObjectsMemento(const TVemoDocument& document) {
-    Push(std::make_unique<TObjectsMemento>(document.GetRoot(), document.GetLayerList(), SizeOf(lastRoot_)));
+    Push(std::make_unique<TObjectsMemento>(document.GetRoot(), document.GetLayerList(), lastRoot_));
 }
 
 void TVemoHistory::SavePathMemento(std::shared_ptr<TVemoPathSlot> slot) {

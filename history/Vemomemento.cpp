@@ -1,5 +1,6 @@
 #include "history/Vemomemento.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -13,37 +14,103 @@
 
 namespace {
 
-// Writes one snapshot into a single buffer. A board's snapshots are large and
-// many of them are kept, so the buffer is sized from the previous snapshot of
-// the same kind and trimmed only when much of it stayed unused.
+// Pieces are cut at most this long: an edit makes new only the pieces it touched.
+constexpr std::size_t kPieceBytes = std::size_t(32) * 1024;
+
+// Writes one state into a single buffer, sized from the previous one, then
+// keeps it in pieces (see TSnapshotBytes).
 template <typename Body>
-TSnapshot WriteSnapshot(std::size_t sizeHint, Body&& body) {
+TSnapshot WriteSnapshot(const TSnapshot& previous, Body&& body) {
+    const std::size_t sizeHint = previous ? previous->size() : 0;
     std::string bytes;
     bytes.reserve(sizeHint > 0 ? sizeHint + sizeHint / 16 + 256 : 256);
     {
         TVemo_oarchive out(bytes);
         body(out);
     }
-    if (bytes.capacity() - bytes.size() > bytes.size() / 4 + 4096) bytes.shrink_to_fit();
-    return std::make_shared<const std::string>(std::move(bytes));
-}
-
-std::string_view View(const TSnapshot& snapshot) {
-    return std::string_view(*snapshot);
+    return std::make_shared<const TSnapshotBytes>(bytes, previous.get());
 }
 
 }  // namespace
 
+// ---- snapshot bytes ----
+
+TSnapshotBytes::TSnapshotBytes(std::string_view bytes, const TSnapshotBytes* previous) : size_(bytes.size()) {
+    // The pieces of previous found at their own place counted from the start
+    // (before the bytes an edit added or removed) or from the end (after them),
+    // in the order of the bytes; what lies between is cut into new pieces.
+    std::vector<std::pair<std::size_t, const Piece*>> found;
+    if (previous) {
+        const std::vector<Piece>& old = previous->pieces_;
+        const auto at = [&](std::size_t from, const Piece& piece) {
+            return from <= bytes.size() && bytes.size() - from >= piece->size() &&
+                   bytes.compare(from, piece->size(), *piece) == 0;
+        };
+        std::vector<char> taken(old.size(), 0);
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < old.size(); from += old[k]->size(), ++k)
+            if (at(from, old[k])) {
+                found.emplace_back(from, &old[k]);
+                taken[k] = 1;
+            }
+        const std::size_t fromStart = found.size();
+        // Those found from the start end where this one begins: a piece from
+        // the end may not reach into them.
+        const auto clear = [&](std::size_t begin, std::size_t end) {
+            const auto next =
+                std::lower_bound(found.begin(), found.begin() + std::ptrdiff_t(fromStart), begin,
+                                 [](const std::pair<std::size_t, const Piece*>& f, std::size_t b) {
+                                     return f.first + (*f.second)->size() <= b;
+                                 });
+            return next == found.begin() + std::ptrdiff_t(fromStart) || next->first >= end;
+        };
+        std::size_t end = bytes.size();
+        for (std::size_t k = old.size(); k-- > 0;) {
+            const std::size_t size = old[k]->size();
+            if (end < size) break;
+            end -= size;
+            if (!taken[k] && clear(end, end + size) && at(end, old[k])) found.emplace_back(end, &old[k]);
+        }
+        std::sort(found.begin(), found.end());
+    }
+    std::size_t cursor = 0;
+    const auto cut = [&](std::size_t to) {
+        for (; cursor < to; cursor += std::min(kPieceBytes, to - cursor))
+            pieces_.push_back(std::make_shared<const std::string>(
+                bytes.substr(cursor, std::min(kPieceBytes, to - cursor))));
+    };
+    for (const auto& [from, piece] : found) {
+        cut(from);
+        pieces_.push_back(*piece);
+        cursor = from + (*piece)->size();
+    }
+    cut(bytes.size());
+}
+
+std::string TSnapshotBytes::Join() const {
+    std::string bytes;
+    bytes.reserve(size_);
+    for (const Piece& piece : pieces_) bytes += *piece;
+    return bytes;
+}
+
+bool TSnapshotBytes::operator==(const TSnapshotBytes& other) const {
+    if (size_ != other.size_) return false;
+    if (pieces_ == other.pieces_) return true;
+    return Join() == other.Join();
+}
+
 // ---- root object ----
 
-TRootObjectMemento::TRootObjectMemento(const TVemoPart& root, std::size_t sizeHint) {
-    after_ = WriteSnapshot(sizeHint, [&](TVemo_oarchive& out) { SaveObject(out, root); });
+TRootObjectMemento::TRootObjectMemento(const TVemoPart& root, const TSnapshot& previous) {
+    after_ = WriteSnapshot(previous, [&](TVemo_oarchive& out) { SaveObject(out, root); });
 }
 
 void TRootObjectMemento::Load(const TSnapshot& snapshot, TVemoDocument& document, TVemoHistory& history) {
     if (!snapshot) return;
     // Objects whose layer the list lacks get a grey layer of that name.
-    TVemo_iarchive in(View(snapshot), &document.GetLayerList());
+    const std::string bytes = snapshot->Join();
+    TVemo_iarchive in(bytes, &document.GetLayerList());
     if (in.IsGood()) {
         // A step restores the snapshot's bytes as they stand, but the objects
         // the edit did not touch are taken over with their outlines instead of
@@ -76,12 +143,13 @@ void TRootObjectMemento::Attach(TVemoHistory& history) {
 // ---- layer list ----
 
 TLayerListMemento::TLayerListMemento(const TVemoLayerList& layers) {
-    after_ = WriteSnapshot(0, [&](TVemo_oarchive& out) { SaveLayerList(out, layers); });
+    after_ = WriteSnapshot(nullptr, [&](TVemo_oarchive& out) { SaveLayerList(out, layers); });
 }
 
 void TLayerListMemento::Load(const TSnapshot& snapshot, TVemoDocument& document, TVemoHistory& history) {
     if (!snapshot) return;
-    TVemo_iarchive in(View(snapshot));
+    const std::string bytes = snapshot->Join();
+    TVemo_iarchive in(bytes);
     TVemoLayerList& layers = document.GetLayerList();
     if (in.IsGood() && LoadLayerList(in, layers, in.Version())) document.GetRoot().RebindLayer(layers);
     history.LastLayerList() = snapshot;
@@ -103,8 +171,8 @@ void TLayerListMemento::Attach(TVemoHistory& history) {
 // ---- layers and objects ----
 
 TObjectsMemento::TObjectsMemento(const TVemoPart& root, const TVemoLayerList& layers,
-                                 std::size_t rootSizeHint)
-    : root_(root, rootSizeHint), layers_(layers) {}
+                                 const TSnapshot& previousRoot)
+    : root_(root, previousRoot), layers_(layers) {}
 
 void TObjectsMemento::Undo(TVemoDocument& document, TVemoHistory& history) {
     layers_.Undo(document, history);
@@ -126,7 +194,7 @@ void TObjectsMemento::Attach(TVemoHistory& history) {
 TVemoPathMemento::TVemoPathMemento(std::shared_ptr<TVemoPathSlot> slot) : slot_(std::move(slot)) {
     if (slot_ && slot_->path) {
         const TVemoPath& path = *slot_->path;
-        after_ = WriteSnapshot(0, [&](TVemo_oarchive& out) { SaveObject(out, path); });
+        after_ = WriteSnapshot(nullptr, [&](TVemo_oarchive& out) { SaveObject(out, path); });
     }
 }
 
@@ -134,7 +202,8 @@ void TVemoPathMemento::Undo(TVemoDocument& document, TVemoHistory& history) {
     if (!slot_) return;
     if (before_) {
         if (slot_->path) {
-            TVemo_iarchive in(View(before_), &document.GetLayerList());
+            const std::string bytes = before_->Join();
+            TVemo_iarchive in(bytes, &document.GetLayerList());
             // Reading a path body rebuilds it.
             if (in.IsGood()) LoadObject(in, *slot_->path, in.Version());
             slot_->path->SelectAllAnchors();
@@ -150,7 +219,8 @@ void TVemoPathMemento::Undo(TVemoDocument& document, TVemoHistory& history) {
 
 void TVemoPathMemento::Redo(TVemoDocument& document, TVemoHistory& history) {
     if (!slot_ || !after_) return;
-    TVemo_iarchive in(View(after_), &document.GetLayerList());
+    const std::string bytes = after_->Join();
+    TVemo_iarchive in(bytes, &document.GetLayerList());
     if (!in.IsGood()) return;
     if (slot_->path) {
         LoadObject(in, *slot_->path, in.Version());

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class TVemoDocument;
 class TVemoHistory;
@@ -17,9 +19,30 @@ class TVemoLayerList;
 class TVemoPart;
 class TVemoPath;
 
-// Archive bytes of one state, shared by the mementos and the history that
-// refer to it. Readers always start at the beginning.
-using TSnapshot = std::shared_ptr<const std::string>;
+// Archive bytes of one state, kept in pieces. A state written after an edit
+// takes over every piece of the state before it that it repeats at the same
+// place from its start or from its end, so the many states of a large board
+// cost little more than one and the pieces an edit changed.
+class TSnapshotBytes {
+public:
+    using Piece = std::shared_ptr<const std::string>;
+
+    // bytes cut into pieces, those that previous (may be null) holds shared.
+    TSnapshotBytes(std::string_view bytes, const TSnapshotBytes* previous);
+
+    std::size_t size() const { return size_; }
+    // The bytes in one piece, for a reader to start at the beginning.
+    std::string Join() const;
+    bool operator==(const TSnapshotBytes& other) const;
+    const std::vector<Piece>& Pieces() const { return pieces_; }
+
+private:
+    std::vector<Piece> pieces_;
+    std::size_t size_ = 0;
+};
+
+// One state, shared by the mementos and the history that refer to it.
+using TSnapshot = std::shared_ptr<const TSnapshotBytes>;
 
 class TVemoMemento {
 public:
@@ -55,9 +78,9 @@ protected:
 // The root object with every drawing object.
 class TRootObjectMemento : public TVemoMemento {
 public:
-    // sizeHint: the expected snapshot size (the previous one's), so the bytes are
-    // written into one buffer of the right size.
-    explicit TRootObjectMemento(const TVemoPart& root, std::size_t sizeHint = 0);
+    // previous: the root's last state, whose size the bytes are written into at
+    // once and whose pieces they share where they repeat it.
+    explicit TRootObjectMemento(const TVemoPart& root, const TSnapshot& previous = nullptr);
 
     // Nothing happens without a before-snapshot (the oldest state).
     void Undo(TVemoDocument& document, TVemoHistory& history) override;
@@ -89,7 +112,8 @@ private:
 // first, so that the objects find theirs.
 class TObjectsMemento : public TVemoMemento {
 public:
-    TObjectsMemento(const TVemoPart& root, const TVemoLayerList& layers, std::size_t rootSizeHint = 0);
+    TObjectsMemento(const TVemoPart& root, const TVemoLayerList& layers,
+                    const TSnapshot& previousRoot = nullptr);
 
     int Weight() const override { return 2; }
     void Undo(TVemoDocument& document, TVemoHistory& history) override;

@@ -847,6 +847,8 @@ Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const 
     GridLines grid = GridShown(document, main);
     int sx = 0, sy = 0;
     if (viewMoved && banded && MovesTo(drawn, scene, grid, sx, sy)) {
+        // Back to the very view of the picture (a kept one): it stands as it is.
+        if (sx == 0 && sy == 0) return Repainted::Moved;
         // The picture moves; the rows and columns it uncovers are painted.
         const int width = main.Width(), height = main.Height();
         MovePixels(main, sx, sy);

@@ -21,6 +21,28 @@
 
 #include "bench/support/Benchmain.h"
 
+double StatusMegabytes(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0.0;
+    char line[256];
+    double megabytes = 0.0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            megabytes = std::strtod(line + length + 1, nullptr) / 1024.0;
+            break;
+        }
+    std::fclose(status);
+    return megabytes;
+}
+
+void ResetPeakMemory() {
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
 namespace {
 
 std::vector<std::function<void()>>& Teardowns() {

@@ -7,3 +7,9 @@
 // place to close windows a benchmark keeps open between cases, which must not
 // outlive the application.
 void AtBenchEnd(std::function<void()> teardown);
+
+// A field of /proc/self/status in megabytes (VmRSS: resident now, VmHWM: the
+// peak resident size); 0 when there is none.
+double StatusMegabytes(const char* field);
+// Starts the peak resident size (VmHWM) afresh from the present one.
+void ResetPeakMemory();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
@@ -654,6 +655,99 @@ TEST(VemoHistory, UndoTakesOverEveryObjectAStepDidNotTouch) {
     for (std::size_t i = 0; i < now.size(); ++i) same += now[i] == edited_[i];
     EXPECT_EQ(same, int(edited_.size()) - 1) << "only the one added comes back new";
     ExpectBuiltAsReadAnew(doc);
+}
+
+}  // namespace
+
+namespace {
+
+// A state keeps the bytes it was given, whatever the one before it, and takes
+// over the pieces of that one which it repeats from its start or its end.
+TEST(TSnapshotBytes, SharesTheUnchangedPiecesOfTheStateBefore) {
+    std::mt19937 random(7);
+    std::string base(300000, '\0');
+    for (char& c : base) c = char(random());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t leastShared;  // bytes of pieces taken over at least
+    };
+    std::string middle = base, grown = base, shrunk = base, first = base, last = base;
+    middle[150000] ^= 1;
+    grown.insert(100000, "twelve bytes");
+    shrunk.erase(200000, 40);
+    first[0] ^= 1;
+    last.back() ^= 1;
+    const std::size_t piece = 32 * 1024;
+    const Case cases[] = {
+        {"unchanged", base, base.size()},
+        {"one byte in the middle", middle, base.size() - piece},
+        {"bytes inserted", grown, base.size() - piece},
+        {"bytes removed", shrunk, base.size() - piece - 40},
+        {"the first byte", first, base.size() - piece},
+        {"the last byte", last, base.size() - 2 * piece},
+        {"nothing", std::string(), 0},
+        {"something else altogether", std::string(1000, 'x'), 0},
+    };
+    const TSnapshotBytes before(base, nullptr);
+    EXPECT_EQ(before.Join(), base);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSnapshotBytes after(c.bytes, &before);
+        EXPECT_EQ(after.Join(), c.bytes);
+        EXPECT_EQ(after.size(), c.bytes.size());
+        EXPECT_EQ(after == before, c.bytes == base);
+        std::size_t shared = 0;
+        for (const TSnapshotBytes::Piece& p : after.Pieces())
+            if (std::find(before.Pieces().begin(), before.Pieces().end(), p) != before.Pieces().end())
+                shared += p->size();
+        EXPECT_GE(shared, c.leastShared);
+    }
+    // The same bytes cut differently are still equal.
+    const TSnapshotBytes alone(middle, nullptr), cut(middle, &before);
+    EXPECT_TRUE(alone == cut);
+}
+
+// Steps on a board hold little more than one state of it: each shares with
+// the one before it all but the pieces its edit touched (the root's own
+// record at the start, and the object moved or removed).
+TEST(VemoHistory, StepsOfSmallEditsShareTheirBytes) {
+    TEditedDocument edited(SmallBoard());
+    TVemoDocument& doc = edited.Document();
+    TVemoPart& root = doc.GetRoot();
+    const TVemoLayerPtr solder = doc.GetLayerList().Find("solder");
+    for (int i = 0; i < 3000; ++i)
+        AddTrack(root, solder, {{float(i % 97), float(i / 97)}, {float(i % 97) + 2.5f, float(i / 97) + 1}})
+            ->Rebuild();
+    edited.SaveRootMemento();
+    for (int i = 0; i < 20; ++i) {
+        if (i % 2)
+            root.GetChild(100 * i)->RemoveFromParent();
+        else
+            MoveFirstChild(doc, 0.5f);
+        edited.SaveRootMemento();
+    }
+    const TVemoHistory& history = edited.History();
+    ASSERT_EQ(history.Count(), 22u);
+    std::vector<const std::string*> held;
+    for (std::size_t i = 0; i < history.Count(); ++i) {
+        const TSnapshot& after = RootAfter(history.At(i));
+        std::size_t fresh = 0;
+        for (const TSnapshotBytes::Piece& p : after->Pieces())
+            if (std::find(held.begin(), held.end(), p.get()) == held.end()) {
+                held.push_back(p.get());
+                fresh += p->size();
+            }
+        if (i >= 2) {
+            EXPECT_LE(fresh, 2u * 32 * 1024) << "step " << i << " of " << after->size() << " bytes";
+        }
+    }
+    const std::string last = StateOf(doc);
+    while (edited.Undo()) {
+    }
+    while (edited.Redo()) {
+    }
+    EXPECT_EQ(StateOf(doc), last);
 }
 
 }  // namespace
