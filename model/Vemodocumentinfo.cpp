@@ -36,7 +36,21 @@ void TVemoDocumentInfo::SetPan(double x, double y) {
 
 void TVemoDocumentInfo::Zoom(double factor) {
     if (!std::isfinite(factor) || factor <= 0.0) return;
+    // In and out by the same factor comes back to the same zoom, not one a
+    // rounding away, so that the window can show the picture it kept of it.
+    if (!zoomSteps_.empty() && zoomSteps_.back().after == zoom_ &&
+        std::fabs(factor * zoomSteps_.back().factor - 1.0) < 1e-12) {
+        const double before = zoomSteps_.back().before;
+        zoomSteps_.pop_back();
+        SetZoom(before);
+        return;
+    }
+    constexpr std::size_t kSteps = 64;
+    if (zoomSteps_.size() >= kSteps) zoomSteps_.erase(zoomSteps_.begin());
+    const double before = zoom_;
     SetZoom(zoom_ * factor);
+    // A step the limits stopped is none.
+    if (zoom_ != before) zoomSteps_.push_back({before, zoom_, factor});
 }
 
 void TVemoDocumentInfo::ZoomAt(double factor, PointF point) {

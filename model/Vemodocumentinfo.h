@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/Vemotypes.h"
 
@@ -40,7 +41,9 @@ public:
     double GetPanX() const { return panX_; }
     double GetPanY() const { return panY_; }
 
-    // Zoom *= factor, clamped. A factor that is not a positive finite number is ignored.
+    // Zoom *= factor, clamped. A factor that is not a positive finite number is
+    // ignored. A factor that undoes the step before it (the zoom still where that
+    // step left it) brings back the very zoom before that step.
     void Zoom(double factor);
     // Brings point to the window centre, then zooms by factor.
     void ZoomAt(double factor, PointF point);
@@ -98,4 +101,9 @@ private:
     std::string fileName_;
     Matrix viewMatrix_;
     std::int32_t smoothing_ = kDefaultSmoothing;
+    // The latest steps of Zoom, for stepping back exactly.
+    struct ZoomStep {
+        double before, after, factor;
+    };
+    std::vector<ZoomStep> zoomSteps_;
 };

@@ -964,6 +964,11 @@ void TRenderView::Forget() {
     kept_.clear();
 }
 
+std::size_t TRenderView::KeptPicturesAtMost() const {
+    const std::int64_t bytes = std::max<std::int64_t>(main_.PixelCount() * 4, 1);
+    return std::size_t(std::clamp<std::int64_t>(kKeptBytes / bytes, 1, std::int64_t(kKeptPictures)));
+}
+
 void TRenderView::ForgetKept() {
     kept_.clear();
 }
@@ -988,7 +993,7 @@ void TRenderView::Keep() {
     // Only a picture that can be moved is of use again.
     if (!drawn_->valid || !drawn_->movable || !mainView_ || main_.PixelCount() == 0) return;
     TKept kept;
-    if (kept_.size() >= kKeptPictures) {
+    if (kept_.size() >= KeptPicturesAtMost()) {
         // The oldest one's memory becomes the new main picture's.
         kept = std::move(kept_.back());
         kept_.pop_back();

@@ -122,8 +122,8 @@ public:
     // took longer than the preview budget, the old picture is presented moved
     // and scaled to the new view first, the full redraw stays requested, and
     // Preview is answered. Otherwise what was done.
-    // A view change also keeps the picture it replaces, up to kKeptPictures of
-    // them: a later view that one of them shows moved by whole pixels (a zoom
+    // A view change also keeps the picture it replaces, up to
+    // KeptPicturesAtMost of them: a later view that one of them shows moved by whole pixels (a zoom
     // back to an earlier scale) moves that one instead (Moved).
     // Bands: only the bands of the objects an edit added or removed were painted again.
     // Moved: the picture moved with the view and only what came into view was painted.
@@ -136,9 +136,12 @@ public:
     // Forgets what the bitmaps show, so the next full redraw shows no preview
     // and the next edit paints everything (a new document, a new size).
     void Forget();
-    // How many pictures of earlier views are kept (see Idle).
+    // How many pictures of earlier views are kept (see Idle): at most
+    // kKeptPictures, and on a large window as many as fit in kKeptBytes, but one at least.
     static constexpr std::size_t kKeptPictures = 4;
+    static constexpr std::int64_t kKeptBytes = std::int64_t(48) << 20;
     std::size_t KeptPictures() const { return kept_.size(); }
+    std::size_t KeptPicturesAtMost() const;
     void ForgetKept();
 
     // The picture drawn into the design area when the view shows its background.

@@ -95,6 +95,35 @@ TEST(TVemoDocumentInfo, ZoomAndPanStayWithinTheirLimits) {
     EXPECT_EQ(info.GetPanY(), -9500.0);
 }
 
+// Wheel notches in and then out come back to the very zoom, not one a rounding
+// away; a step the limits stopped is no step.
+TEST(TVemoDocumentInfo, ZoomingBackReturnsToTheVeryZoom) {
+    TVemoDocumentInfo info;
+    const double start = 0.4174553451;
+    info.SetZoom(start);
+    std::vector<double> seen{start};
+    for (int i = 0; i < 5; ++i) {
+        info.Zoom(std::sqrt(2.0));
+        seen.push_back(info.GetZoom());
+    }
+    for (int i = 5; i-- > 0;) {
+        info.Zoom(std::sqrt(0.5));
+        EXPECT_EQ(info.GetZoom(), seen[std::size_t(i)]) << "back to notch " << i;
+    }
+    info.Zoom(2.0);
+    info.Zoom(0.5);
+    EXPECT_EQ(info.GetZoom(), start);
+    // A step that is not the way back is a step of its own.
+    info.Zoom(std::sqrt(0.5));
+    EXPECT_DOUBLE_EQ(info.GetZoom(), start * std::sqrt(0.5));
+
+    info.SetZoom(TVemoDocumentInfo::kMaxZoom);
+    info.Zoom(std::sqrt(2.0));
+    EXPECT_EQ(info.GetZoom(), TVemoDocumentInfo::kMaxZoom);
+    info.Zoom(std::sqrt(0.5));
+    EXPECT_DOUBLE_EQ(info.GetZoom(), TVemoDocumentInfo::kMaxZoom * std::sqrt(0.5));
+}
+
 TEST(TVemoDocumentInfo, SnapRoundsToTheNearestGridCrossing) {
     struct Row {
         float in, out;

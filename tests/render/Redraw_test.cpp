@@ -577,6 +577,9 @@ TEST(TRenderView, AZoomBackToAnEarlierScaleMovesTheKeptPicture) {
     // Only so many are kept, the oldest dropped.
     for (int k = 2; k < 9; ++k) EXPECT_EQ(show(zoom * k, panX, panY), Step::All);
     EXPECT_EQ(view.KeptPictures(), render::TRenderView::kKeptPictures);
+    EXPECT_EQ(render::TRenderView(4000, 3000).KeptPicturesAtMost(), 1u) << "a 48 MB picture";
+    EXPECT_EQ(render::TRenderView(3840, 2160).KeptPicturesAtMost(), 1u);
+    EXPECT_EQ(render::TRenderView(2560, 1440).KeptPicturesAtMost(), 3u);
     EXPECT_EQ(show(zoom * 2, panX, panY), Step::All) << "dropped";
     EXPECT_EQ(show(zoom * 7, panX, panY), Step::Moved) << "kept";
     EXPECT_EQ(unlikeAFreshRedraw(), 0);
