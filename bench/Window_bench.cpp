@@ -331,12 +331,6 @@ BENCHMARK(BM_WindowWheelZoom)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowWheelZoomNewScale)
-    ->Arg(20000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowDelete)
     ->Arg(20000)
     ->Arg(100000)
@@ -350,6 +344,13 @@ BENCHMARK(BM_WindowUndo)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowPan)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// After the others, which run at the view the notches of BM_WindowWheelZoom left.
+BENCHMARK(BM_WindowWheelZoomNewScale)
     ->Arg(20000)
     ->Arg(100000)
     ->Iterations(1)
