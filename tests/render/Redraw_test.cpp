@@ -383,6 +383,16 @@ TEST(TRenderView, EachLevelRepaintsOnlyWhatItOwns) {
 // picture is pixel for pixel the one a fresh full redraw paints: delete, undo,
 // redo and an added object, on a board with glyphs, anti-aliased (the window's
 // own filler) and aliased. Anything else that changed paints the whole picture.
+// How many pixels of shown differ from a whole redraw of doc.
+int PixelsUnlikeAFreshRedraw(const TVemoDocument& doc, const TDIBitmap& shown) {
+    TDIBitmap fresh(shown.Width(), shown.Height());
+    render::RenderMain(doc, fresh);
+    int differ = 0;
+    for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x < shown.Width(); ++x) differ += shown.Pixel(x, y) != fresh.Pixel(x, y);
+    return differ;
+}
+
 TEST(TRenderView, ObjectsThatCameAndWentRepaintTheirBandsExactly) {
     using Step = render::TRenderView::Step;
     for (const int smoothing : {4, 3}) {
@@ -402,14 +412,7 @@ TEST(TRenderView, ObjectsThatCameAndWentRepaintTheirBandsExactly) {
         render::TRenderView view(w, h);
         view.SetPreviewBudget(std::chrono::hours(1));
         const auto present = [](const TDIBitmap&) {};
-        const auto unlikeAFreshRedraw = [&] {
-            TDIBitmap fresh(w, h);
-            render::RenderMain(doc, fresh);
-            int differ = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) differ += view.Main().Pixel(x, y) != fresh.Pixel(x, y);
-            return differ;
-        };
+        const auto unlikeAFreshRedraw = [&] { return PixelsUnlikeAFreshRedraw(doc, view.Main()); };
         ASSERT_EQ(view.Idle(doc, present), Step::All);
         const QImage original = view.Main().Image().copy();
 
@@ -492,14 +495,7 @@ TEST(TRenderView, AViewMovedByWholePixelsKeepsItsPictureExactly) {
         render::TRenderView view(w, h);
         view.SetPreviewBudget(std::chrono::hours(1));
         const auto present = [](const TDIBitmap&) {};
-        const auto unlikeAFreshRedraw = [&] {
-            TDIBitmap fresh(w, h);
-            render::RenderMain(*doc, fresh);
-            int differ = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) differ += view.Main().Pixel(x, y) != fresh.Pixel(x, y);
-            return differ;
-        };
+        const auto unlikeAFreshRedraw = [&] { return PixelsUnlikeAFreshRedraw(*doc, view.Main()); };
         ASSERT_EQ(view.Idle(*doc, present), Step::All);
         EXPECT_EQ(unlikeAFreshRedraw(), 0) << "at first";
         const auto pan = [&](double px, double py) {
@@ -546,14 +542,7 @@ TEST(TRenderView, AZoomBackToAnEarlierScaleMovesTheKeptPicture) {
     render::TRenderView view(w, h);
     view.SetPreviewBudget(std::chrono::hours(1));
     const auto present = [](const TDIBitmap&) {};
-    const auto unlikeAFreshRedraw = [&] {
-        TDIBitmap fresh(w, h);
-        render::RenderMain(*doc, fresh);
-        int differ = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) differ += view.Main().Pixel(x, y) != fresh.Pixel(x, y);
-        return differ;
-    };
+    const auto unlikeAFreshRedraw = [&] { return PixelsUnlikeAFreshRedraw(*doc, view.Main()); };
     const auto show = [&](double zoom, double panX, double panY) {
         doc->SetZoom(zoom);
         doc->SetPan(panX, panY);
