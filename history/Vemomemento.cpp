@@ -96,8 +96,30 @@ std::string TSnapshotBytes::Join() const {
 
 bool TSnapshotBytes::operator==(const TSnapshotBytes& other) const {
     if (size_ != other.size_) return false;
-    if (pieces_ == other.pieces_) return true;
-    return Join() == other.Join();
+    // Both lists side by side, the pieces they share at the same place passed
+    // at once; the rest compared where they overlap, however they were cut.
+    std::size_t i = 0, j = 0, a = 0, b = 0;  // the pieces, and the offsets in them
+    while (i < pieces_.size() && j < other.pieces_.size()) {
+        if (a == 0 && b == 0 && pieces_[i] == other.pieces_[j]) {
+            ++i;
+            ++j;
+            continue;
+        }
+        const std::string &x = *pieces_[i], &y = *other.pieces_[j];
+        const std::size_t n = std::min(x.size() - a, y.size() - b);
+        if (x.compare(a, n, y, b, n) != 0) return false;
+        a += n;
+        b += n;
+        if (a == x.size()) {
+            ++i;
+            a = 0;
+        }
+        if (b == y.size()) {
+            ++j;
+            b = 0;
+        }
+    }
+    return true;
 }
 
 // ---- root object ----
