@@ -5,6 +5,10 @@
 // argument 1) and at 8x that zoom (8). BM_RenderMainExact: the same window filled
 // by Qt alone, as before the window had a filler of its own. Their counter
 // cpu_ms is the processor time of all threads per redraw.
+// BM_FillTrackOutlines: the window's filler alone, on one thread, filling the
+// outlines of the board's tracks at zoom-to-fit, the first n of them over and
+// over (1000: they stay in the cache; 100000: every track). The time is per
+// 1000 fills.
 // BM_ExportBitmap: a 100 x 80 mm area of the board at 1200 ppi, monochrome
 // (second argument 1) or colour (0), written as a BMP file.
 // BM_MonoLayerOurs / BM_MonoLayerGerbv: one copper layer of that area at 1200
@@ -24,6 +28,8 @@
 
 #include <unistd.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -32,8 +38,11 @@
 #include "gerber/Gerberexport.h"
 #include "model/Vemodocument.h"
 #include "model/Vemodrawstyle.h"
+#include "model/Vemopath.h"
 #include "output/Exportbitmap.h"
+#include "render/Qtgraphics.h"
 #include "render/Redraw.h"
+#include "render/Screengraphics.h"
 
 namespace {
 
@@ -97,6 +106,32 @@ void RenderMainArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_RenderMain)->Apply(RenderMainArgs);
 BENCHMARK(BM_RenderMainExact)->Apply(RenderMainArgs);
+
+void BM_FillTrackOutlines(benchmark::State& state) {
+    TVemoDocument& doc = Board(100000);
+    FitToWindow(doc, 1.0);
+    static std::vector<GraphicsPath> tracks;
+    if (tracks.empty())
+        for (int i = 0; i < doc.GetRoot().GetChildCount(); ++i)
+            if (const auto* track = dynamic_cast<const TVemoPath*>(doc.GetRoot().GetChild(i)))
+                tracks.push_back(track->GetOutline());
+    const std::size_t count = std::min(tracks.size(), std::size_t(state.range(0)));
+    QImage image(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setWorldTransform(render::ToQTransform(doc.GetViewMatrix()));
+    TScreenGraphics screen(painter, reinterpret_cast<std::uint32_t*>(image.bits()), kWindowWidth,
+                           kWindowHeight);
+    std::size_t k = 0;
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i) {
+            screen.FillPath(tracks[k], 0xC0E03030u);
+            if (++k == count) k = 0;
+        }
+    state.counters["tracks"] = double(count);
+}
+BENCHMARK(BM_FillTrackOutlines)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderOverlay(benchmark::State& state) {
     TVemoDocument& doc = Board(int(state.range(0)));

@@ -21,6 +21,7 @@ struct DPoint {
 
 // Per-thread scratch: the bands of one redraw fill side by side.
 struct Scratch {
+    std::vector<DPoint> mapped;       // every point of the path in device pixels
     std::vector<DPoint> points;       // device points of every figure, closed
     std::vector<std::size_t> starts;  // where each figure begins in points
     // Signed area per cell, then coverage. All zero between shapes: each shape
@@ -38,6 +39,21 @@ struct Cells {
     int* lo;
     int* hi;
 };
+
+#if defined(__x86_64__) || defined(__i386__)
+// On processors with 256-bit registers, the C library can return from a
+// memset of no bytes with their upper halves still in use (measured on this
+// project's machines). Until they are cleared, each SSE instruction waits on
+// the last one to write its register: mapping a shape's points took four times
+// as long. Clearing them is one instruction, and no caller keeps anything there.
+__attribute__((target("avx"))) void ClearWideRegisters() {
+    __builtin_ia32_vzeroupper();
+}
+const bool kWideRegisters = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+#endif
 
 Scratch& ThreadScratch() {
     thread_local Scratch scratch;
@@ -162,16 +178,10 @@ TScreenGraphics::TScreenGraphics(QPainter& painter, std::uint32_t* pixels, int w
       height_(height),
       clipRight_(width) {
     const QTransform t = painter.worldTransform();
-    m11_ = t.m11();
-    m12_ = t.m12();
-    m21_ = t.m21();
-    m22_ = t.m22();
-    ox_ = std::floor(t.dx());
-    oy_ = std::floor(t.dy());
-    fx_ = t.dx() - ox_;
-    fy_ = t.dy() - oy_;
-    affine_ = t.type() <= QTransform::TxShear && std::isfinite(ox_) && std::isfinite(oy_) &&
-              std::fabs(ox_) < kFarOffset && std::fabs(oy_) < kFarOffset;
+    const double ox = std::floor(t.dx()), oy = std::floor(t.dy());
+    map_ = Mapping{t.m11(), t.m12(), t.m21(), t.m22(), t.dx() - ox, t.dy() - oy, ox, oy};
+    affine_ = t.type() <= QTransform::TxShear && std::isfinite(ox) && std::isfinite(oy) &&
+              std::fabs(ox) < kFarOffset && std::fabs(oy) < kFarOffset;
 }
 
 void TScreenGraphics::SetColumns(int left, int right) {
@@ -264,6 +274,9 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
         }
         return;
     }
+#if defined(__x86_64__) || defined(__i386__)
+    if (kWideRegisters) ClearWideRegisters();
+#endif
     // The figures in device pixels, curves as lines, each closed.
     Scratch& scratch = ThreadScratch();
     std::vector<DPoint>& points = scratch.points;
@@ -271,10 +284,20 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
     const auto& pts = path.Points();
     const auto& types = path.Types();
     const std::size_t n = pts.size();
-    const auto map = [this](PointF p) {
-        const Placed d = Map(p);
-        return DPoint{d.x, d.y};
-    };
+    // Every point is mapped first, in a loop of its own: one mapping does not
+    // wait for another there, so they overlap, where in the loop that keeps
+    // points below each waited on the one before.
+    std::vector<DPoint>& mapped = scratch.mapped;
+    if (mapped.size() < n) mapped.resize(n);
+    {
+        const Mapping m = map_;  // a copy the stores below cannot change
+        DPoint* out = mapped.data();
+        const PointF* in = pts.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Placed d = m(in[i]);
+            out[i] = DPoint{d.x, d.y};
+        }
+    }
     double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
     double leastStep = kLeastStep;
     // The bounds are those of the points kept: the edges run between them only.
@@ -297,12 +320,12 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
             const std::uint8_t kind = types[i] & geom::PointTypeMask;
             if (kind == geom::PointStart || starts.empty()) {
                 starts.push_back(points.size());
-                last = map(pts[i]);
+                last = mapped[i];
                 add(last);
                 continue;
             }
             if (kind == geom::PointBezier && i + 2 < n) {
-                const DPoint p0 = last, p1 = map(pts[i]), p2 = map(pts[i + 1]), p3 = map(pts[i + 2]);
+                const DPoint p0 = last, p1 = mapped[i], p2 = mapped[i + 1], p3 = mapped[i + 2];
                 const double ddx =
                     std::max(std::fabs(p0.x - 2 * p1.x + p2.x), std::fabs(p1.x - 2 * p2.x + p3.x));
                 const double ddy =
@@ -321,7 +344,7 @@ void TScreenGraphics::FillPath(const GraphicsPath& path, Argb colour) {
                 i += 2;
                 continue;
             }
-            last = map(pts[i]);
+            last = mapped[i];
             add(last);
         }
     };

@@ -61,9 +61,14 @@ private:
         const double scaled = v * kPlacement;
         return ((scaled + kRounder) - kRounder) * (1.0 / kPlacement);
     }
-    Placed Map(PointF p) const {
-        return {Place(m11_ * p.x + m21_ * p.y + fx_) + ox_, Place(m12_ * p.x + m22_ * p.y + fy_) + oy_};
-    }
+    // The transform, its offset split into whole pixels and a fraction.
+    struct Mapping {
+        double m11, m12, m21, m22, fx, fy, ox, oy;
+        Placed operator()(PointF p) const {
+            return {Place(m11 * p.x + m21 * p.y + fx) + ox, Place(m12 * p.x + m22 * p.y + fy) + oy};
+        }
+    };
+    Placed Map(PointF p) const { return map_(p); }
     // The path mapped as this filler maps it, filled by Qt with no transform.
     void FillMappedByQt(const GraphicsPath& path, Argb colour);
 
@@ -72,8 +77,7 @@ private:
     int width_;
     int height_;
     int clipLeft_ = 0, clipRight_;
-    // The transform, its offset split into whole pixels and a fraction.
-    double m11_, m12_, m21_, m22_, fx_, fy_, ox_, oy_;
+    Mapping map_;
     bool affine_;
     bool movable_ = true;
 };
