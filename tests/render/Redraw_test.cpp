@@ -379,10 +379,6 @@ TEST(TRenderView, EachLevelRepaintsOnlyWhatItOwns) {
     EXPECT_TRUE(shown.empty());
 }
 
-// After objects came and went, only their bands are painted again, and the
-// picture is pixel for pixel the one a fresh full redraw paints: delete, undo,
-// redo and an added object, on a board with glyphs, anti-aliased (the window's
-// own filler) and aliased. Anything else that changed paints the whole picture.
 // How many pixels of shown differ from a whole redraw of doc.
 int PixelsUnlikeAFreshRedraw(const TVemoDocument& doc, const TDIBitmap& shown) {
     TDIBitmap fresh(shown.Width(), shown.Height());
@@ -393,6 +389,10 @@ int PixelsUnlikeAFreshRedraw(const TVemoDocument& doc, const TDIBitmap& shown) {
     return differ;
 }
 
+// After objects came and went, only their bands are painted again, and the
+// picture is pixel for pixel the one a fresh full redraw paints: delete, undo,
+// redo and an added object, on a board with glyphs, anti-aliased (the window's
+// own filler) and aliased. Anything else that changed paints the whole picture.
 TEST(TRenderView, ObjectsThatCameAndWentRepaintTheirBandsExactly) {
     using Step = render::TRenderView::Step;
     for (const int smoothing : {4, 3}) {
