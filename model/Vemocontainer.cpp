@@ -296,7 +296,7 @@ void ForEachObject(const TVemoObject& root, bool visibleOnly,
         pending.pop_back();
         if (visibleOnly && !object->IsVisible()) continue;
         visit(*object);
-        if (const auto* container = dynamic_cast<const TVemoContainer*>(object))
+        if (const TVemoContainer* container = object->AsContainer())
             for (int i = container->GetChildCount() - 1; i >= 0; --i)
                 pending.push_back(container->GetChild(i));
     }

@@ -1,8 +1,9 @@
 #include "states/Vemostylepanel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <unordered_set>
+#include <functional>
 
 #include "geom/Units.h"
 #include "model/Vemocontainer.h"
@@ -36,9 +37,22 @@ void TVemoStylePanel::DropGone() {
     if (shown_.empty()) return;
     // Whoever removes objects should clear the panel first; one that forgot
     // must not leave the panel writing into freed objects.
-    std::unordered_set<const TVemoObject*> alive;
-    ForEachObject(context_.RootObject(), false, [&](const TVemoObject& o) { alive.insert(&o); });
-    std::erase_if(shown_, [&](const TShown& s) { return !alive.count(s.object); });
+    // The panel shows a few objects and the board may hold a hundred thousand:
+    // each object of the tree is looked up among the shown ones, sorted, with
+    // nothing allocated per object (this runs on every change of selection).
+    std::vector<const TVemoObject*> shown;
+    shown.reserve(shown_.size());
+    for (const TShown& s : shown_) shown.push_back(s.object);
+    std::sort(shown.begin(), shown.end(), std::less<>());
+    std::vector<char> alive(shown.size(), 0);
+    const auto find = [&shown](const TVemoObject* object) {
+        const auto at = std::lower_bound(shown.begin(), shown.end(), object, std::less<>());
+        return at != shown.end() && *at == object ? at - shown.begin() : -1;
+    };
+    ForEachObject(context_.RootObject(), false, [&](const TVemoObject& o) {
+        if (const auto at = find(&o); at >= 0) alive[std::size_t(at)] = 1;
+    });
+    std::erase_if(shown_, [&](const TShown& s) { return alive[std::size_t(find(s.object))] == 0; });
 }
 
 void TVemoStylePanel::TakeOverSingle() {
