@@ -737,6 +737,9 @@ bool LoadContainerKeeping(TVemo_iarchive& in, TVemoContainer& container) {
         };
         // The present children's records, each written when first compared.
         std::string own, written;
+        // About as long as the data's records: grown by doubling, it would be
+        // copied and its fresh pages touched twice over.
+        written.reserve(bytes.size() - first);
         TVemo_oarchive out(own);
         std::vector<std::pair<std::size_t, std::size_t>> spans(present.size(), {0, std::string::npos});
         const auto ownRecord = [&](std::size_t mine) {
