@@ -289,8 +289,11 @@ int TVemoPath::HitSelectedAnchor(PointF p, float tol) const {
 }
 
 void TVemoPath::ClearHandleSelection() {
-    for (std::size_t i = 0; i < types_.size(); ++i)
-        if (i % 3 != 0) types_[std::ptrdiff_t(i)] &= static_cast<unsigned char>(~TypeSelected);
+    // Straight through the storage: the ring's index wraps with a division,
+    // and every path of the board is deselected at each click.
+    auto type = types_.begin();
+    for (std::size_t i = 0; i < types_.size(); ++i, ++type)
+        if (i % 3 != 0) *type &= static_cast<unsigned char>(~TypeSelected);
     handleMode_ = 0;
 }
 
@@ -345,7 +348,8 @@ void TVemoPath::DeselectAnchors() {
     ClearHandleSelection();
     ClearFlags(FlagEditingPoints);
     const auto n = static_cast<std::ptrdiff_t>(types_.size());
-    for (std::ptrdiff_t k = 0; k + 2 < n; k += 3) types_[k] &= static_cast<unsigned char>(~TypeSelected);
+    const auto first = types_.begin();
+    for (std::ptrdiff_t k = 0; k + 2 < n; k += 3) first[k] &= static_cast<unsigned char>(~TypeSelected);
 }
 
 int TVemoPath::SelectAnchorsOn(const TVemoObject& other) {
