@@ -12,6 +12,8 @@
 // notch, so that every notch paints its scale afresh.
 // BM_WindowDelete: Delete with one object selected.
 // BM_WindowUndo: Ctrl+Z of that Delete.
+// BM_WindowSelect: a click on an object with nothing selected, until it shows
+// as selected.
 // BM_WindowPan: a Space-drag, from the release of the button.
 // BM_WindowPeakMemory: the peak resident size (counter peak_MB) of opening
 // the board in a new window and deleting 32 objects one by one, each an undo
@@ -190,7 +192,7 @@ void BM_WindowWheelZoomNewScale(benchmark::State& state) {
 }
 
 // Selects one object near the middle of the board with a click of the select tool.
-bool SelectOne(TWindow& window) {
+bool SelectOne(TWindow& window, QPoint* where = nullptr) {
     app::TDesignWidget* design = window.form->Design();
     TVemoEventContext& context = *window.form->Context();
     QTest::mouseClick(design, Qt::LeftButton, {}, QPoint(1, 1));  // nothing selected
@@ -205,7 +207,10 @@ bool SelectOne(TWindow& window) {
         if (!design->rect().contains(at)) continue;
         QTest::mouseClick(design, Qt::LeftButton, {}, at);
         QApplication::processEvents();
-        if (!context.Session().Selection().empty()) return true;
+        if (!context.Session().Selection().empty()) {
+            if (where) *where = at;
+            return true;
+        }
     }
     return false;
 }
@@ -250,6 +255,37 @@ void BM_WindowDelete(benchmark::State& state) {
 
 void BM_WindowUndo(benchmark::State& state) {
     DeleteOrUndo(state, true);
+}
+
+void BM_WindowSelect(benchmark::State& state) {
+    TWindow& window = Window(int(state.range(0)));
+    if (!window.form) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    app::TDesignWidget* design = window.form->Design();
+    TVemoEventContext& context = *window.form->Context();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Where SelectOne found an object, with nothing selected again.
+        QPoint at;
+        if (!SelectOne(window, &at)) {
+            state.SkipWithError("no object to select");
+            break;
+        }
+        QTest::mouseClick(design, Qt::LeftButton, {}, QPoint(1, 1));
+        WaitSettled(*window.form, design->SettledPaints() - 1);
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        const int settled = design->SettledPaints();
+        QTest::mouseClick(design, Qt::LeftButton, {}, at);
+        const bool ok = WaitSettled(*window.form, settled) && !context.Session().Selection().empty();
+        state.SetIterationTime(Ms(Clock::now() - start) / 1000.0);
+        if (!ok) {
+            state.SkipWithError("the click selected nothing");
+            break;
+        }
+    }
 }
 
 void BM_WindowPan(benchmark::State& state) {
@@ -338,6 +374,12 @@ BENCHMARK(BM_WindowDelete)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowUndo)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowSelect)
     ->Arg(20000)
     ->Arg(100000)
     ->Iterations(1)
