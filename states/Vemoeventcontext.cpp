@@ -99,6 +99,7 @@ bool TVemoEventContext::Idle() {
     // Every edit, undo and redo asks for a redraw: the mark follows here.
     ui_.ShowModified(History().DiffersFromSaved());
     const auto step = view_.Idle(Document(), [this](const TDIBitmap& shown) { ui_.Present(shown); });
+    lastRedraw_ = step;
     if (step != render::TRenderView::Step::Preview) return false;
     ui_.ScheduleIdle();
     return true;

@@ -54,6 +54,9 @@ public:
     bool Idle();
     // Whether a redraw request waits for Idle.
     bool RedrawPending() const { return view_.Pending(); }
+    // What the last Idle did: a click that only picks repaints the selection
+    // over the picture, an edit the picture.
+    render::TRenderView::Step LastRedraw() const { return lastRedraw_; }
     // What the window shows is the exact picture, with no redraw left to do.
     bool PictureFinal() const { return !view_.Pending() && !view_.ShowsPreview(); }
     // Full redraws slower than this show a preview first (see Idle).
@@ -137,6 +140,7 @@ private:
     TVemoEventState* current_ = nullptr;
     // The window's two bitmaps and the redraw cycle over them.
     render::TRenderView view_;
+    render::TRenderView::Step lastRedraw_ = render::TRenderView::Step::None;
     // The document's file as this window last read or wrote it.
     std::optional<TFileStamp> diskStamp_;
     std::unique_ptr<TMenuControl> menuControl_;

@@ -164,8 +164,13 @@ TVemoEventState* TVemoSelectState::MouseUp(TShiftState, PointF point) {
     if (moved_) {
         TEditStep(*context_, TStepKind::Root).Commit();
         moved_ = false;
+        context_->Invalidate();
+        return this;
     }
-    context_->Invalidate();
+    // A click that only picked: the selection is drawn over the picture, which
+    // stays as it is (on a large board, painting it again took a tenth of a
+    // second per click).
+    context_->InvalidateOverlay();
     return this;
 }
 

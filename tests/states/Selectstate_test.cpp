@@ -139,6 +139,30 @@ TEST_F(SelectTest, ClickShiftClickAndDragMoveTheSelectionInOneUndoStep) {
     EXPECT_EQ(typeid(*Current()), typeid(TVemoSelectState));
 }
 
+// The selection is drawn over the picture: a click that only picks leaves the
+// picture as it is (on a large board, painting it again cost a tenth of a
+// second per click); a drag that moved something paints it again.
+TEST_F(SelectTest, APickRepaintsTheSelectionOnlyAndAMoveThePicture) {
+    using Step = render::TRenderView::Step;
+    TVemoObject* a = AddRect({-90, -10}, {-70, 10});
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), Step::All);
+    Click(ssLeft, {-80, 0});
+    ASSERT_TRUE(a->IsSelected());
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), Step::Overlay);
+    Click(ssLeft, {60, 30});  // empty space: the selection goes, the picture stays
+    ASSERT_FALSE(a->IsSelected());
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), Step::Overlay);
+    Press(ssLeft, {-80, 0});
+    Drag(ssLeft, {-75, 0});
+    Release(0, {-75, 0});
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), Step::All);
+    EXPECT_FALSE(context->RedrawPending());
+}
+
 TEST_F(SelectTest, SnappedDragMovesInWholePitches) {
     Doc().SetViewFlags(TVemoDocumentInfo::ViewSnapToGrid);
     TVemoObject* r = AddRect({0, 0}, {20, 20});
