@@ -283,6 +283,12 @@ TVemoForm::TVemoForm(const TVemoResource& resources, std::string settingsPath, Q
     connect(&idle_, &QTimer::timeout, this, [this] {
         if (context_) context_->Idle();
     });
+    // Wheel notches come a few tens of milliseconds apart while the wheel turns.
+    pauseIdle_.setSingleShot(true);
+    pauseIdle_.setInterval(40);
+    connect(&pauseIdle_, &QTimer::timeout, this, [this] {
+        if (context_) context_->Idle();
+    });
 }
 
 TVemoForm::~TVemoForm() {
@@ -494,6 +500,10 @@ void TVemoForm::Present(const TDIBitmap&) {
 
 void TVemoForm::ScheduleIdle() {
     if (!idle_.isActive()) idle_.start();
+}
+
+void TVemoForm::ScheduleIdleAfterPause() {
+    pauseIdle_.start();
 }
 
 void TVemoForm::ToolPanelChanged() {

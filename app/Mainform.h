@@ -124,6 +124,7 @@ public:
     void SetCursor(int id) override;
     void Present(const TDIBitmap& overlay) override;
     void ScheduleIdle() override;
+    void ScheduleIdleAfterPause() override;
     void ToolPanelChanged() override;
     void ShowModified(bool modified) override;
     TAnswer AskYesNoCancel(const std::string& question) override;
@@ -202,6 +203,8 @@ private:
     int subGeneration_ = -1;
     QLabel* status_[3] = {};
     QTimer idle_;
+    // Idle after a pause in the input (see ScheduleIdleAfterPause).
+    QTimer pauseIdle_;
     std::map<int, QCursor> cursors_;
     TNumericForm* numeric_ = nullptr;
     TStyleForm* style_ = nullptr;

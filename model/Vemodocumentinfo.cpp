@@ -34,6 +34,32 @@ void TVemoDocumentInfo::SetPan(double x, double y) {
     RebuildViewMatrix();
 }
 
+void TVemoDocumentInfo::PanPixels(double px, double py) {
+    if (!std::isfinite(px) || !std::isfinite(py)) return;
+    // The view matrix scales by the zoom in single precision: a pan of n
+    // pixels at that scale moves its offset by n, where the zoom itself would
+    // leave it a rounding away from n.
+    const double scale = double(float(zoom_));
+    SetPan(panX_ + std::round(px) / scale, panY_ + std::round(py) / scale);
+}
+
+double TVemoDocumentInfo::NotchFactor(int direction) {
+    return direction > 0 ? std::sqrt(2.0) : std::sqrt(0.5);
+}
+
+TVemoDocumentInfo::ViewState TVemoDocumentInfo::GetViewState() const {
+    return ViewState{zoom_, panX_, panY_, zoomSteps_};
+}
+
+void TVemoDocumentInfo::SetViewState(const ViewState& state) {
+    zoom_ = state.zoom;
+    panX_ = state.panX;
+    panY_ = state.panY;
+    zoomSteps_ = state.steps;
+    UpdateExtent();
+    RebuildViewMatrix();
+}
+
 void TVemoDocumentInfo::Zoom(double factor) {
     if (!std::isfinite(factor) || factor <= 0.0) return;
     // In and out by the same factor comes back to the same zoom, not one a

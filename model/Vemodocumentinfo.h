@@ -37,6 +37,9 @@ public:
 
     // Pan += (dx, dy), clamped. Non-finite amounts are ignored.
     void Pan(double dx, double dy);
+    // Moves the view by whole pixels (rounded) exactly: every point lands that
+    // many pixels away, so the window can move its picture (unless clamped).
+    void PanPixels(double px, double py);
     void SetPan(double x, double y);
     double GetPanX() const { return panX_; }
     double GetPanY() const { return panY_; }
@@ -47,6 +50,8 @@ public:
     void Zoom(double factor);
     // Brings point to the window centre, then zooms by factor.
     void ZoomAt(double factor, PointF point);
+    // The zoom factor of one wheel notch in (direction > 0) or out.
+    static double NotchFactor(int direction);
     // Sets the zoom, clamped; ignored like Zoom's factor.
     void SetZoom(double zoom);
     double GetZoom() const { return zoom_; }
@@ -85,6 +90,18 @@ public:
     static constexpr double kViewQuantum = 256.0;
     static constexpr double kExactViewOffset = 32768.0;
 
+    // Zoom, pan and the zoom steps, to show another view for a moment and put
+    // this one back exactly.
+    struct ZoomStep {
+        double before, after, factor;
+    };
+    struct ViewState {
+        double zoom = 1.0, panX = 0.0, panY = 0.0;
+        std::vector<ZoomStep> steps;
+    };
+    ViewState GetViewState() const;
+    void SetViewState(const ViewState& state);
+
 private:
     void UpdateExtent();
     void RebuildViewMatrix();
@@ -102,8 +119,5 @@ private:
     Matrix viewMatrix_;
     std::int32_t smoothing_ = kDefaultSmoothing;
     // The latest steps of Zoom, for stepping back exactly.
-    struct ZoomStep {
-        double before, after, factor;
-    };
     std::vector<ZoomStep> zoomSteps_;
 };

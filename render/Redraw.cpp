@@ -931,6 +931,14 @@ bool Movable(const TVemoDocument& document, const TDIBitmap& main, const QImage&
 
 }  // namespace
 
+struct TAheadPicture {
+    std::unique_ptr<TDIBitmap> main;
+    std::unique_ptr<TDrawnPicture> drawn;
+    Listing listing;
+    // The bands still to paint, the last first.
+    std::vector<int> bands;
+};
+
 TRedrawRequests::Work TRedrawRequests::Take() {
     const Work work = all_ || (objects_ && view_) ? Work::All
                       : objects_                  ? Work::Objects
@@ -962,6 +970,7 @@ void TRenderView::Forget() {
     previewView_.reset();
     drawn_->valid = false;
     kept_.clear();
+    ahead_.reset();
 }
 
 std::size_t TRenderView::KeptPicturesAtMost() const {
@@ -971,6 +980,74 @@ std::size_t TRenderView::KeptPicturesAtMost() const {
 
 void TRenderView::ForgetKept() {
     kept_.clear();
+    ahead_.reset();
+}
+
+void TRenderView::CancelAhead() {
+    ahead_.reset();
+}
+
+void TRenderView::AddKept(TKept kept) {
+    while (!kept_.empty() && kept_.size() >= KeptPicturesAtMost()) kept_.pop_back();
+    kept_.insert(kept_.begin(), std::move(kept));
+}
+
+bool TRenderView::PaintAhead(const TVemoDocument& document, std::chrono::microseconds budget) {
+    const auto start = std::chrono::steady_clock::now();
+    // Only a picture painted band by band can be moved.
+    if (!main_.PaintDevice() || main_.PixelCount() == 0 || BackgroundShown(document, &background_) ||
+        ShowsHairlines(document.GetLayerList())) {
+        ahead_.reset();
+        return false;
+    }
+    Scene scene = SceneOf(document, main_, false);
+    if (ahead_ && !(ahead_->drawn->scene == scene)) ahead_.reset();
+    if (!ahead_) {
+        // A picture the window has already only has to move.
+        if (Movable(document, main_, background_, *drawn_)) return false;
+        for (const TKept& kept : kept_)
+            if (Movable(document, *kept.main, background_, *kept.drawn)) return false;
+        auto ahead = std::make_unique<TAheadPicture>();
+        ahead->main = std::make_unique<TDIBitmap>(main_.Width(), main_.Height());
+        if (!ahead->main->PaintDevice()) return false;
+        ahead->drawn = std::make_unique<TDrawnPicture>();
+        ahead->drawn->grid = GridShown(document, main_);
+        ahead->listing = ListObjects(document, *ahead->main, scene.view, *drawn_);
+        for (int b = BandGrid(scene.view, main_.Height()).count - 1; b >= 0; --b) ahead->bands.push_back(b);
+        ahead->drawn->scene = std::move(scene);
+        ahead_ = std::move(ahead);
+        return true;  // the listing was this call's work
+    }
+    TAheadPicture& ahead = *ahead_;
+    const int count = BandGrid(ahead.drawn->scene.view, main_.Height()).count;
+    // As many bands a round as the pool has threads, so that both cores paint.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const std::size_t perRound = std::size_t(std::clamp(pool ? pool->maxThreadCount() : 1, 1, 8));
+    while (!ahead.bands.empty()) {
+        std::vector<char> chosen(std::size_t(count), 0);
+        for (std::size_t k = 0; k < perRound && !ahead.bands.empty(); ++k) {
+            chosen[std::size_t(ahead.bands.back())] = 1;
+            ahead.bands.pop_back();
+        }
+        // A picture that could not be moved is of no use ahead.
+        if (!PaintBands(document, *ahead.main, ahead.listing.perLayer, ahead.listing.drawn,
+                        WholeWidth(chosen, ahead.main->Width()), true)) {
+            ahead_.reset();
+            return false;
+        }
+        if (std::chrono::steady_clock::now() - start >= budget) break;
+    }
+    if (!ahead.bands.empty()) return true;
+    TKept kept;
+    kept.view = ahead.drawn->scene.view;
+    ahead.drawn->layers = std::move(ahead.listing.drawn);
+    ahead.drawn->valid = true;
+    ahead.drawn->movable = true;
+    kept.main = std::move(ahead.main);
+    kept.drawn = std::move(ahead.drawn);
+    ahead_.reset();
+    AddKept(std::move(kept));
+    return false;
 }
 
 bool TRenderView::TakeKept(const TVemoDocument& document) {
@@ -1016,7 +1093,10 @@ TRenderView::Step TRenderView::Idle(const TVemoDocument& document, const Present
         case TRedrawRequests::Work::View:
         case TRedrawRequests::Work::All: {
             const bool viewOnly = work == TRedrawRequests::Work::View;
-            if (!viewOnly) kept_.clear();
+            if (!viewOnly) {
+                kept_.clear();
+                ahead_.reset();
+            }
             const QTransform view = ToQTransform(document.GetViewMatrix());
             const bool viewMoved = mainView_ && *mainView_ != view;
             const bool previewShown = previewView_ && *previewView_ == view;

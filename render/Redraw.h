@@ -43,6 +43,8 @@ inline constexpr int kBandRows = 64;
 
 // What a main bitmap shows, object by object (see TRenderView).
 struct TDrawnPicture;
+// A picture being painted ahead of its view (see TRenderView::PaintAhead).
+struct TAheadPicture;
 
 // How RenderMain fills shapes: Screen through TScreenGraphics where the
 // document asks for anti-aliasing (its own filler for small shapes), Exact
@@ -142,7 +144,20 @@ public:
     static constexpr std::int64_t kKeptBytes = std::int64_t(48) << 20;
     std::size_t KeptPictures() const { return kept_.size(); }
     std::size_t KeptPicturesAtMost() const;
+    // Forgets the kept pictures and the one painted ahead.
     void ForgetKept();
+
+    // Paints ahead, a few bands a call, the picture of the document's present
+    // view, which the caller sets for the call to one the window may show next
+    // (the next wheel notch). Once finished it is kept like the pictures of
+    // earlier views, so that a view it shows moved by whole pixels only moves
+    // it. Each call spends about budget; true while bands remain. A call for
+    // another view starts afresh; nothing is painted when a picture the view
+    // has already shows that view moved, or when only a whole redraw could.
+    // Any request but a view change (an edit) drops it, like the kept ones.
+    bool PaintAhead(const TVemoDocument& document, std::chrono::microseconds budget);
+    void CancelAhead();
+    bool PaintsAhead() const { return ahead_ != nullptr; }
 
     // The picture drawn into the design area when the view shows its background.
     void SetBackground(const QImage& image) { background_ = image; }
@@ -175,6 +190,9 @@ private:
     // The latest first. Only a view change keeps one; any other change
     // forgets them all, since they show the objects as they were.
     std::vector<TKept> kept_;
+    // Adds a picture as the latest kept, the oldest dropped beyond KeptPicturesAtMost.
+    void AddKept(TKept kept);
+    std::unique_ptr<TAheadPicture> ahead_;
     std::chrono::microseconds lastMainTime_{0};
     std::chrono::microseconds previewBudget_{12000};
 };

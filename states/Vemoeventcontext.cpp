@@ -59,6 +59,7 @@ PointF TVemoEventContext::ToDocument(double x, double y) const {
 }
 
 void TVemoEventContext::MouseDown(TShiftState shift, int x, int y) {
+    CancelAhead();
     if (TVemoEventState* next = current_->MouseDown(shift, ToDocument(x, y))) current_ = next;
 }
 
@@ -79,6 +80,7 @@ void TVemoEventContext::MouseWheel(TShiftState shift, int delta, int x, int y) {
 
 void TVemoEventContext::KeyDown(int key, bool autoRepeat) {
     if (autoRepeat && !IsArrowKey(key)) return;
+    CancelAhead();
     if (TVemoEventState* next = current_->KeyDown(key)) current_ = next;
 }
 
@@ -100,9 +102,46 @@ bool TVemoEventContext::Idle() {
     ui_.ShowModified(History().DiffersFromSaved());
     const auto step = view_.Idle(Document(), [this](const TDIBitmap& shown) { ui_.Present(shown); });
     lastRedraw_ = step;
-    if (step != render::TRenderView::Step::Preview) return false;
-    ui_.ScheduleIdle();
-    return true;
+    if (step == render::TRenderView::Step::Preview) {
+        ui_.ScheduleIdle();
+        return true;
+    }
+    if (aheadNotch_ != 0) {
+        // Painting ahead waits until the window has shown its picture and the
+        // input has paused; then it goes on, a slice at a time, between events.
+        if (step != render::TRenderView::Step::None)
+            ui_.ScheduleIdleAfterPause();
+        else if (PaintAheadSlice())
+            ui_.ScheduleIdle();
+    }
+    return false;
+}
+
+void TVemoEventContext::PaintAheadNotch(int direction) {
+    aheadNotch_ = direction > 0 ? 1 : -1;
+}
+
+void TVemoEventContext::CancelAhead() {
+    aheadNotch_ = 0;
+    view_.CancelAhead();
+}
+
+bool TVemoEventContext::PaintAheadSlice() {
+    TVemoDocument& doc = Document();
+    // The view of the next notch at the window's centre, for this slice only;
+    // the document and the shared style are put back as they were.
+    const TVemoDocumentInfo::ViewState shown = doc.GetViewState();
+    const TDrawStyle style = DrawStyle();
+    doc.Zoom(TVemoDocumentInfo::NotchFactor(aheadNotch_));
+    bool more = false;
+    if (doc.GetZoom() != shown.zoom) {  // not at a limit
+        DrawStyle().SetZoom(float(doc.GetZoom()));
+        more = view_.PaintAhead(doc, kAheadSlice);
+    }
+    doc.SetViewState(shown);
+    DrawStyle() = style;
+    if (!more) aheadNotch_ = 0;
+    return more;
 }
 
 void TVemoEventContext::ChangeState(TVemoEventState* state) {
@@ -113,6 +152,7 @@ void TVemoEventContext::ChangeState(TVemoEventState* state) {
 
 void TVemoEventContext::SetDocument(std::unique_ptr<TVemoDocument> document) {
     if (!document) document = std::make_unique<TVemoDocument>();
+    CancelAhead();
     if (current_) current_->Leave();
     session_.ForgetDocument();
     edited_->Replace(std::move(document));
@@ -160,6 +200,7 @@ void TEditStep::Commit() {
 }
 
 void TVemoEventContext::Invalidate() {
+    CancelAhead();
     view_.Requests().Invalidate();
     ui_.ScheduleIdle();
 }
@@ -170,6 +211,7 @@ void TVemoEventContext::InvalidateView() {
 }
 
 void TVemoEventContext::InvalidateObjects() {
+    CancelAhead();
     view_.Requests().InvalidateObjects();
     ui_.ScheduleIdle();
 }

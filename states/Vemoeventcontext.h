@@ -61,8 +61,17 @@ public:
     bool PictureFinal() const { return !view_.Pending() && !view_.ShowsPreview(); }
     // Full redraws slower than this show a preview first (see Idle).
     void SetPreviewBudget(std::chrono::microseconds budget) { view_.SetPreviewBudget(budget); }
-    // Drops the pictures kept of earlier views: the next zoom paints its scale afresh.
+    // Drops the pictures kept of earlier views and any painted ahead: the next
+    // zoom paints its scale afresh.
     void ForgetEarlierViews() { view_.ForgetKept(); }
+    // After a wheel notch: once the input pauses, Idle paints the view of one
+    // more notch the same way ahead, a slice a call, until a press, an edit or
+    // another view asks for something else.
+    void PaintAheadNotch(int direction);
+    // Whether a picture is still being painted ahead.
+    bool PaintsAhead() const { return aheadNotch_ != 0; }
+    // How long one slice of that work may take.
+    static constexpr std::chrono::microseconds kAheadSlice{8000};
 
     void ChangeState(TVemoEventState* state);
     // Takes over a document (null: a new one), starting its history afresh.
@@ -141,6 +150,11 @@ private:
     // The window's two bitmaps and the redraw cycle over them.
     render::TRenderView view_;
     render::TRenderView::Step lastRedraw_ = render::TRenderView::Step::None;
+    // The notch whose view is painted ahead (see PaintAheadNotch), 0 for none.
+    int aheadNotch_ = 0;
+    // One slice of that work; false once there is none left.
+    bool PaintAheadSlice();
+    void CancelAhead();
     // The document's file as this window last read or wrote it.
     std::optional<TFileStamp> diskStamp_;
     std::unique_ptr<TMenuControl> menuControl_;

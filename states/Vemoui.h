@@ -36,6 +36,9 @@ public:
     virtual void Present(const TDIBitmap& overlay) = 0;
     // Redraw work is waiting: call the context's Idle once the pending input is handled.
     virtual void ScheduleIdle() = 0;
+    // Work that can wait for a pause in the input (painting ahead): call the
+    // context's Idle once no input came for a moment; at once by default.
+    virtual void ScheduleIdleAfterPause() { ScheduleIdle(); }
     // The tool buttons changed (a button went up or down, or the sub-tool set changed).
     virtual void ToolPanelChanged() = 0;
 

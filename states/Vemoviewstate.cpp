@@ -49,8 +49,7 @@ TVemoEventState* TVemoViewState::MouseUp(TShiftState, PointF point) {
     // what the move brought into view.
     TVemoDocument& doc = Document();
     const double zoom = doc.GetZoom();
-    doc.Pan(std::round((double(point.x) - anchor_.x) * zoom) / zoom,
-            std::round((double(point.y) - anchor_.y) * zoom) / zoom);
+    doc.PanPixels((double(point.x) - anchor_.x) * zoom, (double(point.y) - anchor_.y) * zoom);
     context_->InvalidateView();
     return this;
 }

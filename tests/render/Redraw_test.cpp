@@ -585,6 +585,73 @@ TEST(TRenderView, AZoomBackToAnEarlierScaleMovesTheKeptPicture) {
     EXPECT_EQ(unlikeAFreshRedraw(), 0);
 }
 
+// A picture painted ahead, a slice at a time, is kept like one of an earlier
+// view: a view it shows moved by whole pixels moves it, to the pixels of a
+// fresh redraw. An edit drops it, and no picture is painted for a view a kept
+// one already shows.
+TEST(TRenderView, APicturePaintedAheadIsMovedIntoViewExactly) {
+    using Step = render::TRenderView::Step;
+    auto doc = GenerateBoard({900, 8, true});
+    doc->SetSmoothing(4);
+    doc->SetViewFlags(TVemoDocumentInfo::ViewShowGrid);
+    ASSERT_TRUE(doc->SetGrid(9.1));
+    const int w = 470, h = 400;
+    doc->SetWindowSize(w, h);
+    const RectF area = doc->GetAreaRect();
+    doc->SetZoom(std::min(w / double(area.width), h / double(area.height)));
+    doc->SetPan(-(area.x + area.width / 2.0) + 0.31, -(area.y + area.height / 2.0) - 0.17);
+    DrawStyle().SetZoom(float(doc->GetZoom()));
+
+    render::TRenderView view(w, h);
+    view.SetPreviewBudget(std::chrono::hours(1));
+    const auto present = [](const TDIBitmap&) {};
+    ASSERT_EQ(view.Idle(*doc, present), Step::All);
+    const TVemoDocumentInfo::ViewState shown = doc->GetViewState();
+    // Paints ahead at one notch in, in slices, and puts the view back.
+    const auto paintAhead = [&](std::chrono::microseconds slice) {
+        int calls = 0;
+        bool more = true;
+        while (more && calls < 1000) {
+            doc->Zoom(TVemoDocumentInfo::NotchFactor(1));
+            DrawStyle().SetZoom(float(doc->GetZoom()));
+            more = view.PaintAhead(*doc, slice);
+            ++calls;
+            doc->SetViewState(shown);
+            DrawStyle().SetZoom(float(doc->GetZoom()));
+        }
+        return calls;
+    };
+    EXPECT_GT(paintAhead(std::chrono::microseconds(0)), 2) << "the listing, then a round of bands a call";
+    EXPECT_FALSE(view.PaintsAhead());
+    EXPECT_EQ(view.KeptPictures(), 1u);
+    EXPECT_EQ(paintAhead(std::chrono::hours(1)), 1) << "a kept picture shows it already";
+
+    // The notch, at a pointer off the centre: the view lies whole pixels aside.
+    doc->Zoom(TVemoDocumentInfo::NotchFactor(1));
+    doc->PanPixels(-37.0, 21.0);
+    DrawStyle().SetZoom(float(doc->GetZoom()));
+    view.Requests().InvalidateView();
+    EXPECT_EQ(view.Idle(*doc, present), Step::Moved);
+    EXPECT_EQ(PixelsUnlikeAFreshRedraw(*doc, view.Main()), 0);
+
+    // Painting ahead, interrupted by an edit: nothing is kept of it.
+    doc->SetViewState(shown);
+    DrawStyle().SetZoom(float(doc->GetZoom()));
+    view.Requests().InvalidateView();
+    ASSERT_EQ(view.Idle(*doc, present), Step::Moved) << "back to the first picture, kept";
+    doc->Zoom(TVemoDocumentInfo::NotchFactor(-1));
+    DrawStyle().SetZoom(float(doc->GetZoom()));
+    EXPECT_TRUE(view.PaintAhead(*doc, std::chrono::microseconds(0)));
+    EXPECT_TRUE(view.PaintsAhead());
+    doc->SetViewState(shown);
+    DrawStyle().SetZoom(float(doc->GetZoom()));
+    doc->GetRoot().GetChild(5)->RemoveFromParent();
+    view.Requests().InvalidateObjects();
+    EXPECT_EQ(view.Idle(*doc, present), Step::Bands);
+    EXPECT_FALSE(view.PaintsAhead());
+    EXPECT_EQ(view.KeptPictures(), 0u);
+}
+
 // A large board is listed on every core, in runs of the root's children
 // joined after: the picture is the one a single walk lists.
 TEST(RenderMain, ABoardListedOnEveryCorePaintsAsOneWalkDoes) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Vemodocument.h"
+#include "model/Vemodrawstyle.h"
 #include "tests/states/Statefixture.h"
 
 namespace {
@@ -202,6 +203,46 @@ TEST_F(StateTest, WheelKeepsThePointUnderThePointer) {
             EXPECT_NEAR(doc.GetZoom() / zoom, row.delta > 0 ? std::sqrt(2.0) : std::sqrt(0.5), 1e-9);
         }
     }
+}
+
+// Once the input pauses after a notch, the window paints one more notch the
+// same way ahead, slice by slice, leaving the view as it was. A notch's view
+// lies whole pixels from the same notch at the window's centre, so the next
+// notch only moves that picture. A press stops the painting ahead.
+TEST_F(StateTest, AWheelNotchPaintsTheNextOneAhead) {
+    using Step = render::TRenderView::Step;
+    TVemoDocument& doc = context->Document();
+    context->Resize(300, 200);
+    context->Idle();
+    context->MouseWheel(0, -120, 100, 50);
+    EXPECT_TRUE(context->PaintsAhead());
+    const int requests = ui.idleRequests;
+    EXPECT_FALSE(context->Idle());
+    EXPECT_EQ(context->LastRedraw(), Step::All);
+    EXPECT_GT(ui.idleRequests, requests) << "asked again, after a pause";
+    const TVemoDocumentInfo::ViewState view = doc.GetViewState();
+    const float pixel = DrawStyle().GetPixelSize();
+    int slices = 0;
+    while (context->PaintsAhead() && slices < 1000) {
+        EXPECT_FALSE(context->Idle());
+        ++slices;
+    }
+    EXPECT_GE(slices, 2);
+    EXPECT_EQ(doc.GetZoom(), view.zoom);
+    EXPECT_EQ(doc.GetPanX(), view.panX);
+    EXPECT_EQ(doc.GetPanY(), view.panY);
+    EXPECT_EQ(DrawStyle().GetPixelSize(), pixel);
+
+    context->MouseWheel(0, -120, 217, 31);
+    EXPECT_FALSE(context->Idle());
+    EXPECT_EQ(context->LastRedraw(), Step::Moved);
+    EXPECT_NEAR(doc.GetZoom(), std::sqrt(0.5) * view.zoom, 1e-12);
+
+    context->Idle();
+    EXPECT_TRUE(context->PaintsAhead());
+    context->MouseDown(ssLeft, 5, 5);
+    EXPECT_FALSE(context->PaintsAhead());
+    context->MouseUp(ssLeft, 5, 5);
 }
 
 TEST_F(StateTest, WheelAtTheZoomLimitNeitherZoomsNorPans) {
