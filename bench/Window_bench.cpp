@@ -10,6 +10,10 @@
 // this is a notch back to a scale seen before.
 // BM_WindowWheelZoomNewScale: the same with those pictures dropped before each
 // notch, so that every notch paints its scale afresh.
+// BM_WindowWheelZoomAhead/n/1: a notch out to a scale not shown before, in
+// the direction of the notch before it, after a pause in which the window
+// painted that view ahead; /n/0: the same with that picture dropped before
+// the notch (no pause).
 // BM_WindowDelete: Delete with one object selected.
 // BM_WindowUndo: Ctrl+Z of that Delete.
 // BM_WindowSelect: a click on an object with nothing selected, until it shows
@@ -189,6 +193,40 @@ void BM_WindowWheelZoom(benchmark::State& state) {
 
 void BM_WindowWheelZoomNewScale(benchmark::State& state) {
     WheelZoom(state, true);
+}
+
+// Each repetition: a notch in and one back out (untimed), then, timed, one
+// more out, and back in, so the view stays near the whole board.
+void BM_WindowWheelZoomAhead(benchmark::State& state) {
+    TWindow& window = Window(int(state.range(0)));
+    const bool ahead = state.range(1) != 0;
+    if (!window.form) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    app::TDesignWidget* design = window.form->Design();
+    TVemoEventContext& context = *window.form->Context();
+    const QPoint at(design->width() * 2 / 5, design->height() / 2);
+    const auto notch = [&](int delta) {
+        const int settled = design->SettledPaints();
+        SendWheel(design, at, delta);
+        return WaitSettled(*window.form, settled);
+    };
+    for (auto _ : state) {
+        context.ForgetEarlierViews();
+        bool ok = notch(120) && notch(-120);
+        const Clock::time_point give_up = Clock::now() + std::chrono::seconds(60);
+        while (ok && context.PaintsAhead() && Clock::now() < give_up)
+            QApplication::processEvents(QEventLoop::AllEvents);
+        if (!ahead) context.ForgetEarlierViews();
+        const Clock::time_point start = Clock::now();
+        ok = ok && notch(-120);
+        state.SetIterationTime(Ms(Clock::now() - start) / 1000.0);
+        if (!ok || !notch(120)) {
+            state.SkipWithError("the window did not settle");
+            break;
+        }
+    }
 }
 
 // Selects one object near the middle of the board with a click of the select tool.
@@ -395,6 +433,14 @@ BENCHMARK(BM_WindowPan)
 BENCHMARK(BM_WindowWheelZoomNewScale)
     ->Arg(20000)
     ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowWheelZoomAhead)
+    ->Args({20000, 1})
+    ->Args({20000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
