@@ -47,6 +47,46 @@ double TVemoDocumentInfo::NotchFactor(int direction) {
     return direction > 0 ? std::sqrt(2.0) : std::sqrt(0.5);
 }
 
+bool TVemoDocumentInfo::UndoesLastStep(double factor) const {
+    return !zoomSteps_.empty() && zoomSteps_.back().after == zoom_ &&
+           std::fabs(factor * zoomSteps_.back().factor - 1.0) < 1e-12;
+}
+
+void TVemoDocumentInfo::ZoomNotch(int direction, PointF point) {
+    const double factor = NotchFactor(direction);
+    // The pointer's window pixel, up to the point's single precision.
+    const double px = (double(point.x) + panX_) * zoom_ + windowWidth_ * 0.5;
+    const double py = (double(point.y) + panY_) * zoom_ + windowHeight_ * 0.5;
+    constexpr double kSamePixel = 0.01;
+    double refX = panX_, refY = panY_;
+    bool back = false;
+    const bool undoes = UndoesLastStep(factor);
+    if (undoes) {
+        const ZoomStep& step = zoomSteps_.back();
+        refX = step.panX;
+        refY = step.panY;
+        back = std::fabs(px - step.pointerX) < kSamePixel && std::fabs(py - step.pointerY) < kSamePixel;
+    }
+    const double before = zoom_;
+    Zoom(factor);
+    if (zoom_ == before) return;
+    if (back) {
+        SetPan(refX, refY);
+        return;
+    }
+    if (!undoes) {  // a step taken
+        zoomSteps_.back().pointerX = px;
+        zoomSteps_.back().pointerY = py;
+    }
+    // (point + pan) * zoom is where the point lies from the window's centre.
+    const double r = before / zoom_;
+    const double exactX = (double(point.x) + panX_) * r - double(point.x);
+    const double exactY = (double(point.y) + panY_) * r - double(point.y);
+    const double scale = double(float(zoom_));  // as in PanPixels
+    SetPan(refX + std::round((exactX - refX) * scale) / scale,
+           refY + std::round((exactY - refY) * scale) / scale);
+}
+
 TVemoDocumentInfo::ViewState TVemoDocumentInfo::GetViewState() const {
     return ViewState{zoom_, panX_, panY_, zoomSteps_};
 }
@@ -64,8 +104,7 @@ void TVemoDocumentInfo::Zoom(double factor) {
     if (!std::isfinite(factor) || factor <= 0.0) return;
     // In and out by the same factor comes back to the same zoom, not one a
     // rounding away, so that the window can show the picture it kept of it.
-    if (!zoomSteps_.empty() && zoomSteps_.back().after == zoom_ &&
-        std::fabs(factor * zoomSteps_.back().factor - 1.0) < 1e-12) {
+    if (UndoesLastStep(factor)) {
         const double before = zoomSteps_.back().before;
         zoomSteps_.pop_back();
         SetZoom(before);
@@ -76,7 +115,8 @@ void TVemoDocumentInfo::Zoom(double factor) {
     const double before = zoom_;
     SetZoom(zoom_ * factor);
     // A step the limits stopped is none.
-    if (zoom_ != before) zoomSteps_.push_back({before, zoom_, factor});
+    if (zoom_ != before)
+        zoomSteps_.push_back({before, zoom_, factor, panX_, panY_, std::nan(""), std::nan("")});
 }
 
 void TVemoDocumentInfo::ZoomAt(double factor, PointF point) {

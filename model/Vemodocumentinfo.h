@@ -52,6 +52,13 @@ public:
     void ZoomAt(double factor, PointF point);
     // The zoom factor of one wheel notch in (direction > 0) or out.
     static double NotchFactor(int direction);
+    // One wheel notch: Zoom by NotchFactor, and a pan that keeps point (in
+    // document units) under the pointer within half a pixel. The view lands
+    // whole pixels away from one the window may hold a picture of: the view
+    // before the step the notch undoes, else the same notch at the window's
+    // centre. A notch that undoes one taken at the same pointer brings back
+    // the very view before it. No pan at a zoom limit.
+    void ZoomNotch(int direction, PointF point);
     // Sets the zoom, clamped; ignored like Zoom's factor.
     void SetZoom(double zoom);
     double GetZoom() const { return zoom_; }
@@ -94,6 +101,9 @@ public:
     // this one back exactly.
     struct ZoomStep {
         double before, after, factor;
+        double panX, panY;  // the pan when the step was taken
+        // The window pixel a wheel notch took it at; not a number for other steps.
+        double pointerX, pointerY;
     };
     struct ViewState {
         double zoom = 1.0, panX = 0.0, panY = 0.0;
@@ -103,6 +113,8 @@ public:
     void SetViewState(const ViewState& state);
 
 private:
+    // Whether Zoom(factor) steps back to the zoom before the last step.
+    bool UndoesLastStep(double factor) const;
     void UpdateExtent();
     void RebuildViewMatrix();
 

@@ -81,18 +81,20 @@ GridLines GridOf(const TVemoDocumentInfo& view, int width, int height) {
     const double d = view.GetGrid() * z;
     if (!(d > 4.0) || !std::isfinite(d)) return grid;
     grid.lines = view.TestViewFlags(TVemoDocumentInfo::ViewLineGrid);
-    const double x0 = FirstGridLine(z * (view.GetPanX() + view.GetViewExtentX() * 0.5), d);
-    const double y0 = FirstGridLine(z * (view.GetPanY() + view.GetViewExtentY() * 0.5), d);
-    for (int i = 0;; ++i) {
-        const double x = x0 + i * d;
-        if (!(x < width)) break;
-        grid.columns.push_back(int(x));
-    }
-    for (int i = 0;; ++i) {
-        const double y = y0 + i * d;
-        if (!(y < height)) break;
-        grid.rows.push_back(int(y));
-    }
+    // From the view's offset as the picture is placed, line k at offset + k d:
+    // a view moved by whole pixels moves every line by as many, the picture
+    // with it (the line through the origin lies on the offset itself).
+    const auto place = [d](double offset, int size, std::vector<int>& out) {
+        const double first = FirstGridLine(offset, d);
+        for (double k = std::round((first - offset) / d);; ++k) {
+            const double at = offset + k * d;
+            if (!(at < size)) break;
+            out.push_back(int(at));
+        }
+    };
+    const auto& m = view.GetViewMatrix().Elements();
+    place(double(m[4]), width, grid.columns);
+    place(double(m[5]), height, grid.rows);
     return grid;
 }
 

@@ -68,17 +68,10 @@ TVemoEventState* TVemoEventState::MouseUp(TShiftState, PointF) {
 
 TVemoEventState* TVemoEventState::MouseWheel(TShiftState, int delta, PointF point) {
     TVemoDocument& doc = Document();
-    const double before = doc.GetZoom();
     const int direction = delta > 0 ? 1 : -1;
-    doc.Zoom(TVemoDocumentInfo::NotchFactor(direction));
-    const double r = doc.GetZoom() / before;
-    // Panning by (1 - 1/r)(centre - point) keeps the point under the pointer
-    // where it was. The pan is rounded to whole pixels, so the point stays
-    // within half a pixel and the view lies whole pixels away from the same
-    // notch at the window's centre, whose picture the window paints ahead.
-    const PointF c = context_->ToDocument(doc.GetWindowWidth() * 0.5, doc.GetWindowHeight() * 0.5);
-    const double k = 1.0 - 1.0 / r, zoom = doc.GetZoom();
-    doc.PanPixels(k * (double(c.x) - double(point.x)) * zoom, k * (double(c.y) - double(point.y)) * zoom);
+    // The view lands whole pixels from one the window keeps a picture of or
+    // paints ahead (see PaintAheadNotch).
+    doc.ZoomNotch(direction, point);
     DrawStyle().SetZoom(float(doc.GetZoom()));
     context_->InvalidateView();
     context_->PaintAheadNotch(direction);

@@ -124,6 +124,68 @@ TEST(TVemoDocumentInfo, ZoomingBackReturnsToTheVeryZoom) {
     EXPECT_DOUBLE_EQ(info.GetZoom(), TVemoDocumentInfo::kMaxZoom * std::sqrt(0.5));
 }
 
+// A wheel notch keeps the point under the pointer within half a pixel, and
+// its view lies whole pixels from one the window may hold a picture of: the
+// same notch at the window's centre, or the view before the notch it undoes.
+// Undone at the same pointer, it brings back the very view.
+TEST(TVemoDocumentInfo, WheelNotchesLandWholePixelsFromAViewTheWindowHolds) {
+    TVemoDocumentInfo info;
+    info.SetWindowSize(801, 600);
+    info.SetZoom(0.37);
+    info.SetPan(-123.4, 56.7);
+    const auto offset = [&info] {
+        const auto& m = info.GetViewMatrix().Elements();
+        return std::pair<double, double>(m[4], m[5]);
+    };
+    const auto pointAt = [&info](double x, double y) {
+        return PointF(float((x - 400.5) / info.GetZoom() - info.GetPanX()),
+                      float((y - 300.0) / info.GetZoom() - info.GetPanY()));
+    };
+    const auto whole = [](double v) { return v == std::round(v); };
+    struct Notch {
+        int direction;
+        double x, y;
+    };
+    const Notch notches[] = {{1, 17, 590},   {1, 700, 3},  {-1, 700, 3},
+                             {-1, 250, 250}, {-1, 799, 0}, {1, 40, 40}};
+    for (const Notch& notch : notches) {
+        SCOPED_TRACE(std::to_string(notch.direction) + " at " + std::to_string(notch.x));
+        const TVemoDocumentInfo::ViewState was = info.GetViewState();
+        TVemoDocumentInfo centred = info;
+        centred.Zoom(TVemoDocumentInfo::NotchFactor(notch.direction));
+        const PointF under = pointAt(notch.x, notch.y);
+        info.ZoomNotch(notch.direction, under);
+        const PointF after = pointAt(notch.x, notch.y);
+        EXPECT_LE(std::fabs(after.x - under.x) * info.GetZoom(), 0.5 + 1e-3);
+        EXPECT_LE(std::fabs(after.y - under.y) * info.GetZoom(), 0.5 + 1e-3);
+        const auto [ox, oy] = offset();
+        const auto& c = centred.GetViewMatrix().Elements();
+        const bool fromCentred = whole(ox - c[4]) && whole(oy - c[5]);
+        bool fromBefore = false;
+        if (!was.steps.empty() && info.GetZoom() == was.steps.back().before) {
+            // The view before the step this notch undid.
+            TVemoDocumentInfo earlier = info;
+            earlier.SetPan(was.steps.back().panX, was.steps.back().panY);
+            const auto& e = earlier.GetViewMatrix().Elements();
+            fromBefore = whole(ox - e[4]) && whole(oy - e[5]);
+        }
+        EXPECT_TRUE(fromCentred || fromBefore);
+    }
+    // Undone at the same pointer: the very view before.
+    const TVemoDocumentInfo::ViewState start = info.GetViewState();
+    info.ZoomNotch(1, pointAt(333, 444));
+    info.ZoomNotch(-1, pointAt(333, 444));
+    EXPECT_EQ(info.GetZoom(), start.zoom);
+    EXPECT_EQ(info.GetPanX(), start.panX);
+    EXPECT_EQ(info.GetPanY(), start.panY);
+    // At a zoom limit a notch neither zooms nor pans.
+    info.SetZoom(TVemoDocumentInfo::kMaxZoom);
+    const double panX = info.GetPanX();
+    info.ZoomNotch(1, pointAt(10, 10));
+    EXPECT_EQ(info.GetZoom(), TVemoDocumentInfo::kMaxZoom);
+    EXPECT_EQ(info.GetPanX(), panX);
+}
+
 TEST(TVemoDocumentInfo, SnapRoundsToTheNearestGridCrossing) {
     struct Row {
         float in, out;

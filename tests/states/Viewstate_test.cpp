@@ -237,8 +237,12 @@ TEST_F(StateTest, AWheelNotchPaintsTheNextOneAhead) {
     EXPECT_FALSE(context->Idle());
     EXPECT_EQ(context->LastRedraw(), Step::Moved);
     EXPECT_NEAR(doc.GetZoom(), std::sqrt(0.5) * view.zoom, 1e-12);
+    context->MouseWheel(0, 120, 50, 120);
+    EXPECT_FALSE(context->Idle());
+    EXPECT_EQ(context->LastRedraw(), Step::Moved)
+        << "back to the scale before, whole pixels from its picture";
+    EXPECT_EQ(doc.GetZoom(), view.zoom);
 
-    context->Idle();
     EXPECT_TRUE(context->PaintsAhead());
     context->MouseDown(ssLeft, 5, 5);
     EXPECT_FALSE(context->PaintsAhead());
