@@ -499,6 +499,8 @@ void TVemoForm::Present(const TDIBitmap&) {
 }
 
 void TVemoForm::ScheduleIdle() {
+    // New work: the pause that work after a pause waits for starts again after it.
+    pauseIdle_.stop();
     if (!idle_.isActive()) idle_.start();
 }
 

@@ -255,6 +255,18 @@ TEST_F(EditorTest, SpaceDragPansAndWheelZoomsAboutThePointer) {
         // Within a device pixel.
         EXPECT_LT(std::hypot(after.x - before.x, after.y - before.y) * doc.GetZoom(), 1.0);
     }
+    // A pause after a notch: the window paints one more notch the same way
+    // ahead, and that notch, at another pointer, only moves its picture.
+    EXPECT_TRUE(context.PaintsAhead());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !context.PaintsAhead(); }, 20000));
+    {
+        const QPointF aside = QPointF(at + QPoint(9, -5));
+        QWheelEvent wheel(aside, design->mapToGlobal(aside), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(design, &wheel);
+        Settle();
+        EXPECT_EQ(context.LastRedraw(), render::TRenderView::Step::Moved);
+    }
     // Half notches add up to one step.
     const double z = doc.GetZoom();
     for (int i = 0; i < 2; ++i) {
