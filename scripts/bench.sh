@@ -36,6 +36,8 @@ if [[ "${1:-}" == "--targets" ]]; then
     "bench_window;;BM_WindowWheelZoom;100000;60;window: wheel notch to the final picture, 100 000 objects"
     "bench_window;;BM_WindowWheelZoomNewScale;20000;40;window: wheel notch to a new scale, 20 000 objects"
     "bench_window;;BM_WindowWheelZoomNewScale;100000;60;window: wheel notch to a new scale, 100 000 objects"
+    "bench_window;;BM_WindowWheelZoomAhead;20000/1;40;window: wheel notch to a new scale painted ahead in a pause, 20 000 objects"
+    "bench_window;;BM_WindowWheelZoomAhead;100000/1;60;window: wheel notch to a new scale painted ahead in a pause, 100 000 objects"
     "bench_window;;BM_WindowDelete;20000;40;window: Delete of one object, settled, 20 000 objects"
     "bench_window;;BM_WindowDelete;100000;100;window: Delete of one object, settled, 100 000 objects"
     "bench_window;;BM_WindowUndo;20000;40;window: Ctrl+Z of that Delete, settled, 20 000 objects"
