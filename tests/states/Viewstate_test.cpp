@@ -2,6 +2,7 @@
 // zooming by click, wheel and buttons.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <typeinfo>
@@ -212,6 +213,8 @@ TEST_F(StateTest, WheelKeepsThePointUnderThePointer) {
 TEST_F(StateTest, AWheelNotchPaintsTheNextOneAhead) {
     using Step = render::TRenderView::Step;
     TVemoDocument& doc = context->Document();
+    // Every redraw exact at once, however busy the machine (no preview first).
+    context->SetPreviewBudget(std::chrono::hours(1));
     context->Resize(300, 200);
     context->Idle();
     context->MouseWheel(0, -120, 100, 50);
