@@ -82,9 +82,9 @@ void TVemoDocumentInfo::ZoomNotch(int direction, PointF point) {
     const double r = before / zoom_;
     const double exactX = (double(point.x) + panX_) * r - double(point.x);
     const double exactY = (double(point.y) + panY_) * r - double(point.y);
-    const double scale = double(float(zoom_));  // as in PanPixels
-    SetPan(refX + std::round((exactX - refX) * scale) / scale,
-           refY + std::round((exactY - refY) * scale) / scale);
+    const double scale = double(float(zoom_));
+    SetPan(refX, refY);
+    PanPixels((exactX - refX) * scale, (exactY - refY) * scale);
 }
 
 TVemoDocumentInfo::ViewState TVemoDocumentInfo::GetViewState() const {
