@@ -1,6 +1,7 @@
 #include "history/Vemomemento.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +17,11 @@ namespace {
 
 // Pieces are cut at most this long: an edit makes new only the pieces it touched.
 constexpr std::size_t kPieceBytes = std::size_t(32) * 1024;
+// A piece not at its expected place is looked for by this many of its first
+// bytes, this far before or after that place: the bytes an edit adds or removes
+// between two pieces (a deleted land's records on its layers are a few hundred).
+constexpr std::size_t kLeastSought = 64;
+constexpr std::ptrdiff_t kSoughtReach = std::ptrdiff_t(16) * 1024;
 
 // Writes one state into a single buffer, sized from the previous one, then
 // keeps it in pieces (see TSnapshotBytes).
@@ -36,9 +42,14 @@ TSnapshot WriteSnapshot(const TSnapshot& previous, Body&& body) {
 // ---- snapshot bytes ----
 
 TSnapshotBytes::TSnapshotBytes(std::string_view bytes, const TSnapshotBytes* previous) : size_(bytes.size()) {
-    // The pieces of previous found at their own place counted from the start
-    // (before the bytes an edit added or removed) or from the end (after them),
-    // in the order of the bytes; what lies between is cut into new pieces.
+    // The pieces of previous are looked for in order, each where the one
+    // before it was found plus its own length: an edit that added or removed
+    // bytes moves what follows, so a piece not found there is looked for a
+    // little either way, from its first bytes. One edit that removes several
+    // objects, each with its own shift, thus leaves every piece between them
+    // shared. Pieces still missing are then looked for at their place counted
+    // from the end (what follows a large insertion). What lies between the
+    // pieces found is cut into new ones.
     std::vector<std::pair<std::size_t, const Piece*>> found;
     if (previous) {
         const std::vector<Piece>& old = previous->pieces_;
@@ -47,15 +58,40 @@ TSnapshotBytes::TSnapshotBytes(std::string_view bytes, const TSnapshotBytes* pre
                    bytes.compare(from, piece->size(), *piece) == 0;
         };
         std::vector<char> taken(old.size(), 0);
+        std::size_t cursor = 0;  // the end of the last piece found
+        std::ptrdiff_t shift = 0;
         std::size_t from = 0;
-        for (std::size_t k = 0; k < old.size(); from += old[k]->size(), ++k)
-            if (at(from, old[k])) {
-                found.emplace_back(from, &old[k]);
-                taken[k] = 1;
+        for (std::size_t k = 0; k < old.size(); from += old[k]->size(), ++k) {
+            const Piece& piece = old[k];
+            const std::ptrdiff_t expected = std::ptrdiff_t(from) + shift;
+            std::size_t place = bytes.size() + 1;  // none
+            if (expected >= std::ptrdiff_t(cursor) && at(std::size_t(expected), piece)) {
+                place = std::size_t(expected);
+            } else if (piece->size() >= kLeastSought) {
+                // Where the piece could start and still fit.
+                const std::ptrdiff_t lo = std::max(std::ptrdiff_t(cursor), expected - kSoughtReach);
+                const std::ptrdiff_t hi = std::min(
+                    std::ptrdiff_t(bytes.size()) - std::ptrdiff_t(piece->size()), expected + kSoughtReach);
+                for (std::ptrdiff_t start = lo; start <= hi;) {
+                    const void* hit = memmem(bytes.data() + start, std::size_t(hi - start) + kLeastSought,
+                                             piece->data(), kLeastSought);
+                    if (!hit) break;
+                    const std::size_t offset = std::size_t(static_cast<const char*>(hit) - bytes.data());
+                    if (at(offset, piece)) {
+                        place = offset;
+                        break;
+                    }
+                    start = std::ptrdiff_t(offset) + 1;
+                }
             }
+            if (place > bytes.size()) continue;
+            found.emplace_back(place, &piece);
+            taken[k] = 1;
+            shift = std::ptrdiff_t(place) - std::ptrdiff_t(from);
+            cursor = place + piece->size();
+        }
         const std::size_t fromStart = found.size();
-        // Those found from the start end where this one begins: a piece from
-        // the end may not reach into them.
+        // Those found going forward: a piece from the end may not reach into them.
         const auto clear = [&](std::size_t begin, std::size_t end) {
             const auto next =
                 std::lower_bound(found.begin(), found.begin() + std::ptrdiff_t(fromStart), begin,

@@ -20,9 +20,9 @@ class TVemoPart;
 class TVemoPath;
 
 // Archive bytes of one state, kept in pieces. A state written after an edit
-// takes over every piece of the state before it that it repeats at the same
-// place from its start or from its end, so the many states of a large board
-// cost little more than one and the pieces an edit changed.
+// takes over every piece of the state before it that it repeats, in order,
+// however the bytes an edit added or removed moved it, so the many states of a
+// large board cost little more than one and the pieces an edit changed.
 class TSnapshotBytes {
 public:
     using Piece = std::shared_ptr<const std::string>;

@@ -662,7 +662,7 @@ TEST(VemoHistory, UndoTakesOverEveryObjectAStepDidNotTouch) {
 namespace {
 
 // A state keeps the bytes it was given, whatever the one before it, and takes
-// over the pieces of that one which it repeats from its start or its end.
+// over the pieces of that one which it repeats, wherever edits moved them.
 TEST(TSnapshotBytes, SharesTheUnchangedPiecesOfTheStateBefore) {
     std::mt19937 random(7);
     std::string base(300000, '\0');
@@ -672,10 +672,16 @@ TEST(TSnapshotBytes, SharesTheUnchangedPiecesOfTheStateBefore) {
         std::string bytes;
         std::size_t leastShared;  // bytes of pieces taken over at least
     };
-    std::string middle = base, grown = base, shrunk = base, first = base, last = base;
+    std::string middle = base, grown = base, shrunk = base, first = base, last = base, several = base,
+                large = base;
     middle[150000] ^= 1;
     grown.insert(100000, "twelve bytes");
     shrunk.erase(200000, 40);
+    // One edit that removes objects far apart: each part between moves its own way.
+    several.erase(250000, 25);
+    several.erase(150000, 300);
+    several.erase(60000, 40);
+    large.insert(100000, base.substr(0, 90000));
     first[0] ^= 1;
     last.back() ^= 1;
     const std::size_t piece = 32 * 1024;
@@ -686,6 +692,8 @@ TEST(TSnapshotBytes, SharesTheUnchangedPiecesOfTheStateBefore) {
         {"bytes removed", shrunk, base.size() - piece - 40},
         {"the first byte", first, base.size() - piece},
         {"the last byte", last, base.size() - 2 * piece},
+        {"bytes removed in three places", several, base.size() - 3 * piece - 365},
+        {"more bytes inserted than are looked through", large, base.size() - piece},
         {"nothing", std::string(), 0},
         {"something else altogether", std::string(1000, 'x'), 0},
     };
@@ -710,7 +718,7 @@ TEST(TSnapshotBytes, SharesTheUnchangedPiecesOfTheStateBefore) {
 
 // Steps on a board hold little more than one state of it: each shares with
 // the one before it all but the pieces its edit touched (the root's own
-// record at the start, and the object moved or removed).
+// record at the start, and the objects moved or removed).
 TEST(VemoHistory, StepsOfSmallEditsShareTheirBytes) {
     TEditedDocument edited(SmallBoard());
     TVemoDocument& doc = edited.Document();
@@ -727,8 +735,11 @@ TEST(VemoHistory, StepsOfSmallEditsShareTheirBytes) {
             MoveFirstChild(doc, 0.5f);
         edited.SaveRootMemento();
     }
+    // One step that removes three objects far apart, as a Delete of a selection.
+    for (const int i : {2500, 1500, 500}) root.GetChild(i)->RemoveFromParent();
+    edited.SaveRootMemento();
     const TVemoHistory& history = edited.History();
-    ASSERT_EQ(history.Count(), 22u);
+    ASSERT_EQ(history.Count(), 23u);
     std::vector<const std::string*> held;
     for (std::size_t i = 0; i < history.Count(); ++i) {
         const TSnapshot& after = RootAfter(history.At(i));
@@ -739,7 +750,8 @@ TEST(VemoHistory, StepsOfSmallEditsShareTheirBytes) {
                 fresh += p->size();
             }
         if (i >= 2) {
-            EXPECT_LE(fresh, 2u * 32 * 1024) << "step " << i << " of " << after->size() << " bytes";
+            const std::size_t touched = i + 1 == history.Count() ? 4 : 2;
+            EXPECT_LE(fresh, touched * 32 * 1024) << "step " << i << " of " << after->size() << " bytes";
         }
     }
     const std::string last = StateOf(doc);
