@@ -14,6 +14,9 @@
 // the direction of the notch before it, after a pause in which the window
 // painted that view ahead; /n/0: the same with that picture dropped before
 // the notch (no pause).
+// BM_WindowWheelZoomAfterEdit/n/1: a notch in, off the window's centre, after
+// a Delete and a pause in which the window painted the notches either way
+// ahead; /n/0: the same notch with those pictures dropped (no pause).
 // BM_WindowDelete: Delete with one object selected.
 // BM_WindowUndo: Ctrl+Z of that Delete.
 // BM_WindowSelect: a click on an object with nothing selected, until it shows
@@ -195,38 +198,19 @@ void BM_WindowWheelZoomNewScale(benchmark::State& state) {
     WheelZoom(state, true);
 }
 
-// Each repetition: a notch in and one back out (untimed), then, timed, one
-// more out, and back in, so the view stays near the whole board.
-void BM_WindowWheelZoomAhead(benchmark::State& state) {
-    TWindow& window = Window(int(state.range(0)));
-    const bool ahead = state.range(1) != 0;
-    if (!window.form) {
-        state.SkipWithError("the window did not open");
-        return;
-    }
-    app::TDesignWidget* design = window.form->Design();
-    TVemoEventContext& context = *window.form->Context();
-    const QPoint at(design->width() * 2 / 5, design->height() / 2);
-    const auto notch = [&](int delta) {
-        const int settled = design->SettledPaints();
-        SendWheel(design, at, delta);
-        return WaitSettled(*window.form, settled);
-    };
-    for (auto _ : state) {
-        context.ForgetEarlierViews();
-        bool ok = notch(120) && notch(-120);
-        const Clock::time_point give_up = Clock::now() + std::chrono::seconds(60);
-        while (ok && context.PaintsAhead() && Clock::now() < give_up)
-            QApplication::processEvents(QEventLoop::AllEvents);
-        if (!ahead) context.ForgetEarlierViews();
-        const Clock::time_point start = Clock::now();
-        ok = ok && notch(-120);
-        state.SetIterationTime(Ms(Clock::now() - start) / 1000.0);
-        if (!ok || !notch(120)) {
-            state.SkipWithError("the window did not settle");
-            break;
-        }
-    }
+// Does what action does to the window and waits until it has settled.
+template <typename Action>
+bool Settle(TWindow& window, Action&& action) {
+    const int settled = window.form->Design()->SettledPaints();
+    action();
+    return WaitSettled(*window.form, settled);
+}
+
+// Lets the window paint ahead until it has no more to paint.
+void WaitPaintedAhead(TVemoEventContext& context) {
+    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(60);
+    while (context.PaintsAhead() && Clock::now() < give_up)
+        QApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // Selects one object near the middle of the board with a click of the select tool.
@@ -285,6 +269,55 @@ void DeleteOrUndo(benchmark::State& state, bool undo) {
         }
         state.SetIterationTime((undo ? undoMs : deleteMs) / 1000.0);
     }
+}
+
+// A notch to a scale not shown before, timed, after untimed work that leaves
+// a pause in which the window paints ahead (ahead) or with those pictures
+// dropped. Not after an edit: a notch in and one back out, then, timed, one
+// more out, and back in, so the view stays near the whole board. After an
+// edit: a Delete, then, timed, a notch in, then back out and Ctrl+Z.
+void WheelAhead(benchmark::State& state, bool afterEdit) {
+    TWindow& window = Window(int(state.range(0)));
+    const bool ahead = state.range(1) != 0;
+    if (!window.form) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    app::TDesignWidget* design = window.form->Design();
+    TVemoEventContext& context = *window.form->Context();
+    const QPoint at(design->width() * 2 / 5, design->height() / 2);
+    const auto notch = [&](int delta) { return Settle(window, [&] { SendWheel(design, at, delta); }); };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) {
+        return Settle(window, [&] { QTest::keyClick(design, k, modifiers); });
+    };
+    const int delta = afterEdit ? 120 : -120;
+    for (auto _ : state) {
+        bool ok = false;
+        if (afterEdit) {
+            ok = SelectOne(window) && key(Qt::Key_Delete, {});
+        } else {
+            context.ForgetEarlierViews();
+            ok = notch(120) && notch(-120);
+        }
+        if (ok) WaitPaintedAhead(context);
+        if (!ahead) context.ForgetEarlierViews();
+        const Clock::time_point start = Clock::now();
+        ok = ok && notch(delta);
+        state.SetIterationTime(Ms(Clock::now() - start) / 1000.0);
+        ok = ok && notch(-delta) && (!afterEdit || key(Qt::Key_Z, Qt::ControlModifier));
+        if (!ok) {
+            state.SkipWithError("the window did not settle");
+            break;
+        }
+    }
+}
+
+void BM_WindowWheelZoomAhead(benchmark::State& state) {
+    WheelAhead(state, false);
+}
+
+void BM_WindowWheelZoomAfterEdit(benchmark::State& state) {
+    WheelAhead(state, true);
 }
 
 void BM_WindowDelete(benchmark::State& state) {
@@ -436,14 +469,18 @@ BENCHMARK(BM_WindowWheelZoomNewScale)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowWheelZoomAhead)
-    ->Args({20000, 1})
-    ->Args({20000, 0})
-    ->Args({100000, 1})
-    ->Args({100000, 0})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Each size with the pictures painted ahead (1) and dropped (0).
+void AheadArgs(benchmark::internal::Benchmark* b) {
+    b->Args({20000, 1})
+        ->Args({20000, 0})
+        ->Args({100000, 1})
+        ->Args({100000, 0})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_WindowWheelZoomAhead)->Apply(AheadArgs);
+BENCHMARK(BM_WindowWheelZoomAfterEdit)->Apply(AheadArgs);
 BENCHMARK(BM_WindowPeakMemory)
     ->Arg(100000)
     ->Iterations(1)

@@ -38,6 +38,8 @@ if [[ "${1:-}" == "--targets" ]]; then
     "bench_window;;BM_WindowWheelZoomNewScale;100000;60;window: wheel notch to a new scale, 100 000 objects"
     "bench_window;;BM_WindowWheelZoomAhead;20000/1;40;window: wheel notch to a new scale painted ahead in a pause, 20 000 objects"
     "bench_window;;BM_WindowWheelZoomAhead;100000/1;60;window: wheel notch to a new scale painted ahead in a pause, 100 000 objects"
+    "bench_window;;BM_WindowWheelZoomAfterEdit;20000/1;40;window: first wheel notch after a Delete and a pause, 20 000 objects"
+    "bench_window;;BM_WindowWheelZoomAfterEdit;100000/1;60;window: first wheel notch after a Delete and a pause, 100 000 objects"
     "bench_window;;BM_WindowDelete;20000;40;window: Delete of one object, settled, 20 000 objects"
     "bench_window;;BM_WindowDelete;100000;100;window: Delete of one object, settled, 100 000 objects"
     "bench_window;;BM_WindowUndo;20000;40;window: Ctrl+Z of that Delete, settled, 20 000 objects"

@@ -106,7 +106,10 @@ bool TVemoEventContext::Idle() {
         ui_.ScheduleIdle();
         return true;
     }
-    if (aheadNotch_ != 0) {
+    // Whatever the window now shows, the notches either way from it are the
+    // likeliest views to come.
+    if (step != render::TRenderView::Step::None && aheadNotches_.empty()) aheadNotches_ = {-1, 1};
+    if (!aheadNotches_.empty()) {
         // Painting ahead waits until the window has shown its picture and the
         // input has paused; then it goes on, a slice at a time, between events.
         if (step != render::TRenderView::Step::None)
@@ -118,21 +121,24 @@ bool TVemoEventContext::Idle() {
 }
 
 void TVemoEventContext::PaintAheadNotch(int direction) {
-    aheadNotch_ = direction > 0 ? 1 : -1;
+    const int next = direction > 0 ? 1 : -1;
+    aheadNotches_ = {-next, next};
 }
 
 void TVemoEventContext::CancelAhead() {
-    aheadNotch_ = 0;
+    aheadNotches_.clear();
     view_.CancelAhead();
 }
 
 bool TVemoEventContext::PaintAheadSlice() {
     TVemoDocument& doc = Document();
     // The view of the next notch at the window's centre, for this slice only;
-    // the document and the shared style are put back as they were.
+    // the document and the shared style are put back as they were. A notch
+    // elsewhere lands whole pixels from it; a notch back, whole pixels from
+    // the view before, as this one does.
     const TVemoDocumentInfo::ViewState shown = doc.GetViewState();
     const TDrawStyle style = DrawStyle();
-    doc.Zoom(TVemoDocumentInfo::NotchFactor(aheadNotch_));
+    doc.ZoomNotch(aheadNotches_.back(), ToDocument(doc.GetWindowWidth() * 0.5, doc.GetWindowHeight() * 0.5));
     bool more = false;
     if (doc.GetZoom() != shown.zoom) {  // not at a limit
         DrawStyle().SetZoom(float(doc.GetZoom()));
@@ -140,8 +146,8 @@ bool TVemoEventContext::PaintAheadSlice() {
     }
     doc.SetViewState(shown);
     DrawStyle() = style;
-    if (!more) aheadNotch_ = 0;
-    return more;
+    if (!more) aheadNotches_.pop_back();
+    return !aheadNotches_.empty();
 }
 
 void TVemoEventContext::ChangeState(TVemoEventState* state) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "archive/Filestamp.h"
@@ -65,11 +66,14 @@ public:
     // zoom paints its scale afresh.
     void ForgetEarlierViews() { view_.ForgetKept(); }
     // After a wheel notch: once the input pauses, Idle paints the view of one
-    // more notch the same way ahead, a slice a call, until a press, an edit or
-    // another view asks for something else.
+    // more notch the same way ahead, then that of a notch back, a slice a call,
+    // until a press, an edit or another view asks for something else. After
+    // any other redraw it paints a notch in and a notch out the same way, so
+    // that the first notch after opening or an edit finds its picture too.
+    // A view a kept picture already shows costs nothing.
     void PaintAheadNotch(int direction);
     // Whether a picture is still being painted ahead.
-    bool PaintsAhead() const { return aheadNotch_ != 0; }
+    bool PaintsAhead() const { return !aheadNotches_.empty(); }
     // How long one slice of that work may take.
     static constexpr std::chrono::microseconds kAheadSlice{8000};
 
@@ -150,8 +154,9 @@ private:
     // The window's two bitmaps and the redraw cycle over them.
     render::TRenderView view_;
     render::TRenderView::Step lastRedraw_ = render::TRenderView::Step::None;
-    // The notch whose view is painted ahead (see PaintAheadNotch), 0 for none.
-    int aheadNotch_ = 0;
+    // The notches whose views are painted ahead (see PaintAheadNotch), the
+    // next one last: +1 in, -1 out.
+    std::vector<int> aheadNotches_;
     // One slice of that work; false once there is none left.
     bool PaintAheadSlice();
     void CancelAhead();

@@ -252,6 +252,49 @@ TEST_F(StateTest, AWheelNotchPaintsTheNextOneAhead) {
     context->MouseUp(ssLeft, 5, 5);
 }
 
+// The first notch after opening, and after an edit, finds its view painted
+// too, either way, wherever the pointer.
+TEST_F(StateTest, AfterAnyRedrawANotchEitherWayIsPaintedAhead) {
+    using Step = render::TRenderView::Step;
+    context->SetPreviewBudget(std::chrono::hours(1));
+    context->Resize(300, 200);
+    const auto paintAhead = [&] {
+        int slices = 0;
+        while (context->PaintsAhead() && slices < 1000) {
+            context->Idle();
+            ++slices;
+        }
+        return slices;
+    };
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), Step::All);
+    EXPECT_TRUE(context->PaintsAhead());
+    EXPECT_GE(paintAhead(), 4) << "both pictures, each listed and then painted";
+    context->MouseWheel(0, 120, 70, 150);
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), Step::Moved) << "in";
+    context->MouseWheel(0, -120, 240, 20);
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), Step::Moved) << "and back elsewhere";
+    paintAhead();
+    context->MouseWheel(0, -120, 30, 30);
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), Step::Moved) << "out";
+
+    // An edit forgets every picture; once it is shown, the notches are painted again.
+    context->PressTool("rect");
+    context->MouseDown(ssLeft, 100, 80);
+    context->MouseMove(ssLeft, 160, 120);
+    context->MouseUp(ssLeft, 160, 120);
+    context->Idle();
+    ASSERT_NE(context->LastRedraw(), Step::Moved);
+    EXPECT_TRUE(context->PaintsAhead());
+    paintAhead();
+    context->MouseWheel(0, -120, 200, 60);
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), Step::Moved) << "out after the edit";
+}
+
 TEST_F(StateTest, WheelAtTheZoomLimitNeitherZoomsNorPans) {
     TVemoDocument& doc = context->Document();
     doc.SetZoom(TVemoDocumentInfo::kMaxZoom);
