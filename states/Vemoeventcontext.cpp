@@ -108,7 +108,7 @@ bool TVemoEventContext::Idle() {
     }
     // Whatever the window now shows, the notches either way from it are the
     // likeliest views to come.
-    if (step != render::TRenderView::Step::None && aheadNotches_.empty()) aheadNotches_ = {-1, 1};
+    if (step != render::TRenderView::Step::None && aheadNotches_.empty()) SetAheadNotches(1);
     if (!aheadNotches_.empty()) {
         // Painting ahead waits until the window has shown its picture and the
         // input has paused; then it goes on, a slice at a time, between events.
@@ -121,8 +121,16 @@ bool TVemoEventContext::Idle() {
 }
 
 void TVemoEventContext::PaintAheadNotch(int direction) {
-    const int next = direction > 0 ? 1 : -1;
-    aheadNotches_ = {-next, next};
+    SetAheadNotches(direction > 0 ? 1 : -1);
+}
+
+void TVemoEventContext::SetAheadNotches(int next) {
+    // Where only one earlier picture fits (a large window), the second would
+    // push out the first.
+    if (view_.KeptPicturesAtMost() < 2)
+        aheadNotches_ = {next};
+    else
+        aheadNotches_ = {-next, next};
 }
 
 void TVemoEventContext::CancelAhead() {

@@ -70,7 +70,8 @@ public:
     // until a press, an edit or another view asks for something else. After
     // any other redraw it paints a notch in and a notch out the same way, so
     // that the first notch after opening or an edit finds its picture too.
-    // A view a kept picture already shows costs nothing.
+    // A view a kept picture already shows costs nothing. Where only one earlier
+    // picture fits (see TRenderView::KeptPicturesAtMost), only the first.
     void PaintAheadNotch(int direction);
     // Whether a picture is still being painted ahead.
     bool PaintsAhead() const { return !aheadNotches_.empty(); }
@@ -157,6 +158,8 @@ private:
     // The notches whose views are painted ahead (see PaintAheadNotch), the
     // next one last: +1 in, -1 out.
     std::vector<int> aheadNotches_;
+    // The notch next (+1 in, -1 out) and, where pictures fit, the other way.
+    void SetAheadNotches(int next);
     // One slice of that work; false once there is none left.
     bool PaintAheadSlice();
     void CancelAhead();

@@ -295,6 +295,18 @@ TEST_F(StateTest, AfterAnyRedrawANotchEitherWayIsPaintedAhead) {
     EXPECT_EQ(context->LastRedraw(), Step::Moved) << "out after the edit";
 }
 
+// A 4K window keeps one earlier picture: a second painted ahead would push
+// out the first, so only the notch in is painted.
+TEST_F(StateTest, WhereOnePictureFitsOnlyOneNotchIsPaintedAhead) {
+    context->SetPreviewBudget(std::chrono::hours(1));
+    context->Resize(3840, 2160);
+    context->Idle();
+    for (int slices = 0; context->PaintsAhead() && slices < 1000; ++slices) context->Idle();
+    context->MouseWheel(0, 120, 1000, 1500);
+    context->Idle();
+    EXPECT_EQ(context->LastRedraw(), render::TRenderView::Step::Moved);
+}
+
 TEST_F(StateTest, WheelAtTheZoomLimitNeitherZoomsNorPans) {
     TVemoDocument& doc = context->Document();
     doc.SetZoom(TVemoDocumentInfo::kMaxZoom);
