@@ -48,6 +48,18 @@ TVemoEventState* TVemoPointStateIF::Leave() {
     return nullptr;
 }
 
+void TVemoPointStateIF::CommitMove() {
+    // The picture shows the objects as they were before the drag; the
+    // overlay has shown them moving. A click that moved nothing leaves it true.
+    if (!moved_) {
+        context_->InvalidateOverlay();
+        return;
+    }
+    TEditStep(*context_, TStepKind::Root).Commit();
+    moved_ = false;
+    context_->Invalidate();
+}
+
 void TVemoPointStateIF::DropGone() {
     if (edits_.empty()) return;
     std::unordered_set<const TVemoObject*> alive;
@@ -186,11 +198,7 @@ TVemoEventState* TVemoPointState::MouseUp(TShiftState, PointF) {
     context_->Ui().ShowSnapMarker(std::nullopt);
     taken_ = nullptr;
     context_->StylePanel().ShowStyles(edits_);
-    if (moved_) {
-        TEditStep(*context_, TStepKind::Root).Commit();
-        moved_ = false;
-    }
-    context_->Invalidate();
+    CommitMove();
     return this;
 }
 
@@ -325,11 +333,7 @@ TVemoEventState* TVemoPointHandleState::MouseMove(TShiftState shift, PointF poin
 }
 
 TVemoEventState* TVemoPointHandleState::MouseUp(TShiftState, PointF) {
-    if (moved_) {
-        TEditStep(*context_, TStepKind::Root).Commit();
-        moved_ = false;
-    }
-    context_->Invalidate();
+    CommitMove();
     return ReturnState() ? ReturnState() : this;
 }
 
@@ -374,12 +378,8 @@ TVemoEventState* TVemoHandleRemakeState::MouseMove(TShiftState shift, PointF poi
 }
 
 TVemoEventState* TVemoHandleRemakeState::MouseUp(TShiftState, PointF) {
-    if (moved_) {
-        TEditStep(*context_, TStepKind::Root).Commit();
-        moved_ = false;
-    }
+    CommitMove();
     active_ = -1;
-    context_->Invalidate();
     return this;
 }
 
@@ -397,6 +397,7 @@ TVemoEventState* TVemoAddPointState::MouseDown(TShiftState shift, PointF point) 
     if (!(shift & ssLeft)) return this;
     DropGone();
     anchor_ = point;
+    bool edited = false;
     for (TVemoObject* object : edits_) {
         const int r = object->HitHandle(point, kTolerance);
         if (!(r & (kAnchor | kOutline))) continue;
@@ -413,9 +414,13 @@ TVemoEventState* TVemoAddPointState::MouseDown(TShiftState shift, PointF point) 
         } else {
             object->InsertNodeAt(point);
         }
+        edited = true;
         break;
     }
-    context_->InvalidateOverlay();
+    if (edited)
+        context_->Invalidate();
+    else
+        context_->InvalidateOverlay();
     return this;
 }
 
@@ -425,7 +430,6 @@ TVemoEventState* TVemoAddPointState::MouseMove(TShiftState shift, PointF point) 
 }
 
 TVemoEventState* TVemoAddPointState::MouseUp(TShiftState, PointF) {
-    context_->Invalidate();
     return this;
 }
 

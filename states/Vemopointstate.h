@@ -34,6 +34,8 @@ public:
 protected:
     // Drops objects that left the document behind the tool's back.
     void DropGone();
+    // At the release: records the step of what the drag moved and repaints.
+    void CommitMove();
 
     // The tool session's point data: the edit list; points or handles moved,
     // by a drag or by arrow keys, and no undo step was recorded for it yet.

@@ -2,6 +2,7 @@
 // anchors across paths, dragging anchors and handles, the anchor band,
 // Ctrl+Shift handle re-making, X+Z and the add-point mode, undo.
 
+#include <chrono>
 #include <cmath>
 #include <typeinfo>
 #include <vector>
@@ -271,6 +272,46 @@ TEST_F(PointTest, XZInsertsANodeWithoutChangingTheCurveAndDeletesOne) {
     EXPECT_EQ(Steps(), steps + 3);
     Up('Z');
     EXPECT_EQ(typeid(*Current()), typeid(TVemoPointState));
+    Up('X');
+}
+
+// Picking nodes changes only the overlay; the picture is painted again when a
+// drag, a handle's re-making or an added node changed a path.
+TEST_F(PointTest, OnlyWhatChangedAPathPaintsThePictureAgain) {
+    using Step = render::TRenderView::Step;
+    context->SetPreviewBudget(std::chrono::hours(1));
+    AddCurve();
+    context->Idle();
+    const auto redraw = [&] {
+        context->Idle();
+        return context->LastRedraw();
+    };
+    Click(ssLeft, {0, 0});
+    EXPECT_EQ(redraw(), Step::Overlay) << "a pick";
+    Click(ssLeft, {0, 0});
+    EXPECT_EQ(redraw(), Step::Overlay) << "a click on the picked node";
+    Press(ssLeft, {0, 0});
+    Drag(ssLeft, {12, 3});
+    EXPECT_EQ(redraw(), Step::Overlay) << "the drag shows over the picture";
+    Release(0, {12, 3});
+    EXPECT_EQ(redraw(), Step::All) << "a node moved";
+
+    Down(vk::Control);
+    Down(vk::Shift);
+    Click(ssLeft, {100, 100});
+    EXPECT_EQ(redraw(), Step::Overlay) << "a re-making click off every node";
+    Click(ssLeft, {12, 3});
+    EXPECT_EQ(redraw(), Step::All) << "a node's handles re-made";
+    Up(vk::Shift);
+    Up(vk::Control);
+
+    Down('X');
+    Down('Z');
+    Click(ssLeft, {100, 100});
+    EXPECT_EQ(redraw(), Step::Overlay) << "an add-point click off the path";
+    Click(ssLeft, {40, 0});
+    EXPECT_EQ(redraw(), Step::All) << "a node deleted";
+    Up('Z');
     Up('X');
 }
 
