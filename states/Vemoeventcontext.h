@@ -7,8 +7,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "archive/Filestamp.h"
 #include "history/Vemohistory.h"

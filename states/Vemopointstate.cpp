@@ -429,10 +429,6 @@ TVemoEventState* TVemoAddPointState::MouseMove(TShiftState shift, PointF point) 
     return this;
 }
 
-TVemoEventState* TVemoAddPointState::MouseUp(TShiftState, PointF) {
-    return this;
-}
-
 TVemoEventState* TVemoAddPointState::KeyDown(int key) {
     return ReturnState() ? ReturnState()->KeyDown(key) : ToolKey(key, true);
 }

@@ -129,7 +129,6 @@ public:
     // On an anchor: deletes the node; on an outline: inserts one there.
     TVemoEventState* MouseDown(TShiftState shift, PointF point) override;
     TVemoEventState* MouseMove(TShiftState shift, PointF point) override;
-    TVemoEventState* MouseUp(TShiftState shift, PointF point) override;
     // Keys go to the point tool, which leaves this state once X+Z are released.
     TVemoEventState* KeyDown(int key) override;
     TVemoEventState* KeyUp(int key) override;
