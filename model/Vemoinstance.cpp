@@ -1,5 +1,7 @@
 #include "model/Vemoinstance.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "model/Vemodrawstyle.h"
@@ -72,6 +74,11 @@ bool TVemoInstance::OnLayerPass(int layerIndex) const {
     return IsVisible() && layer_ && layer_->GetIndex() == layerIndex;
 }
 
+namespace {
+// The most of an outline's points fetched ahead of drawing it.
+constexpr std::size_t kPrefetchedBytes = 512;
+}  // namespace
+
 void TVemoInstance::PrefetchOutline(int stage, const GraphicsPath& outline, const RectF& bounds) const {
     if (stage == 0) {
         __builtin_prefetch(this);
@@ -81,7 +88,13 @@ void TVemoInstance::PrefetchOutline(int stage, const GraphicsPath& outline, cons
         __builtin_prefetch(&bounds);
         return;
     }
-    __builtin_prefetch(outline.Points().data());
+    // Every line of a small outline's points: the filler reads them all at
+    // once, and a wait on each line in turn cost more than the filling.
+    const auto& points = outline.Points();
+    const char* at = reinterpret_cast<const char*>(points.data());
+    const std::size_t bytes = std::min<std::size_t>(points.size() * sizeof(points[0]), kPrefetchedBytes);
+    for (std::size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
+    if (bytes > 0) __builtin_prefetch(at + bytes - 1);  // the last line, when they start mid-line
     __builtin_prefetch(outline.Types().data());
 }
 

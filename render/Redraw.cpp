@@ -563,6 +563,11 @@ bool PaintBands(const TVemoDocument& document, TDIBitmap& main,
     std::vector<int> bands;
     for (int b = 0; b < grid.count; ++b)
         if (!spans[std::size_t(b)].Empty()) bands.push_back(b);
+    // The busiest bands first: the threads then finish close together, where
+    // a heavy band taken last keeps one busy while the other waits.
+    std::stable_sort(bands.begin(), bands.end(), [&](int x, int y) {
+        return buckets[std::size_t(x)].size() > buckets[std::size_t(y)].size();
+    });
     PaintEach(int(bands.size()), [&](int n) {
         const int b = bands[std::size_t(n)];
         const int left = std::clamp(spans[std::size_t(b)].left, 0, width);
