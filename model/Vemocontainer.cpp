@@ -163,7 +163,15 @@ void TVemoContainer::DrawFill(TVemoGraphics* graphics, int layerIndex) const {
 
 void TVemoContainer::DrawDecorations(TVemoGraphics* graphics) const {
     if (!IsVisible()) return;
-    for (const TVemoObject* child : drawOrder_) child->DrawDecorations(graphics);
+    // Every selection change walks the whole board for the few objects that
+    // show feedback, and each one read waits on memory: those ahead are
+    // fetched meanwhile (their flags share a line with the rest they read).
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = drawOrder_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) __builtin_prefetch(drawOrder_[k + kAhead]);
+        drawOrder_[k]->DrawDecorations(graphics);
+    }
 }
 
 void TVemoContainer::DrawMask(TVemoGraphics* graphics, int layerIndex) const {
