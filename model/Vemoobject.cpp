@@ -5,10 +5,22 @@
 
 #include "model/Vemoobjectvisitor.h"
 
+namespace {
+// Objects are read and built on several threads at once.
+std::atomic<std::uint64_t> nextSerial{1};
+std::atomic<std::uint64_t> destroyed{0};
+}  // namespace
+
 std::uint64_t TVemoObject::NextSerial() {
-    // Objects are read and built on several threads at once.
-    static std::atomic<std::uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    return nextSerial.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t TVemoObject::Census() {
+    return nextSerial.load(std::memory_order_acquire) + destroyed.load(std::memory_order_acquire);
+}
+
+TVemoObject::~TVemoObject() {
+    destroyed.fetch_add(1, std::memory_order_release);
 }
 
 TVemoObject::TVemoObject(std::string name) : name_(std::move(name)) {}

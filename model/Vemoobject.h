@@ -26,7 +26,7 @@ public:
     static constexpr std::int32_t FlagLocked = 0x4;
     static constexpr std::int32_t FlagEditingPoints = 0x8;
 
-    ~TVemoObject() override = default;
+    ~TVemoObject() override;
     TVemoObject& operator=(const TVemoObject&) = delete;
 
     TVemoObject* Clone() const override = 0;
@@ -132,6 +132,9 @@ public:
     // that remembers which objects it shows tells a new object from an old
     // one that happened to take its memory.
     std::uint64_t Serial() const { return serial_; }
+    // Changes whenever an object is made or destroyed, on any thread: a list of
+    // objects taken when it read the same still points at live objects only.
+    static std::uint64_t Census();
 
 protected:
     explicit TVemoObject(std::string name);

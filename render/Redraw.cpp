@@ -148,6 +148,8 @@ struct DrawnObject {
     std::int32_t first = 0, last = -1;
     // The window columns it may paint in.
     std::int32_t left = 0, right = -1;
+    // Its bounds, from which the above are worked out for a view.
+    RectF bounds;
 };
 
 // The columns left ... right - 1 of a band to paint; none when empty.
@@ -361,6 +363,7 @@ void Collect(const TVemoContainer& container, const BandMap& map,
         child->GetBounds(bounds);
         DrawnObject& out = drawn[std::size_t(index)].emplace_back();
         out.serial = child->Serial();
+        out.bounds = bounds;
         map.Place(bounds, out);
         perLayer[std::size_t(index)].push_back(child);
     }
@@ -644,6 +647,20 @@ bool ShowsHairlines(const TVemoLayerList& layers) {
     return false;
 }
 
+// The objects of the document under a view, listed as PaintBands wants them.
+struct Listing {
+    std::vector<std::vector<const TVemoObject*>> perLayer;
+    std::vector<std::vector<DrawnObject>> drawn;
+};
+
+std::vector<const TVemoLayer*> LayersOf(const TVemoDocument& document) {
+    const TVemoLayerList& layers = document.GetLayerList();
+    std::vector<const TVemoLayer*> out;
+    out.reserve(std::size_t(std::max(layers.Count(), 0)));
+    for (int i = 0; i < layers.Count(); ++i) out.push_back(layers.At(i).get());
+    return out;
+}
+
 }  // namespace
 
 struct TDrawnPicture {
@@ -655,13 +672,62 @@ struct TDrawnPicture {
     std::vector<std::vector<DrawnObject>> layers;
 };
 
+struct TObjectListing {
+    bool valid = false;
+    const TVemoDocument* document = nullptr;
+    // TVemoObject::Census() and the layers when the objects were listed.
+    std::uint64_t census = 0;
+    std::vector<const TVemoLayer*> layers;
+    Listing listing;
+};
+
 namespace {
+
+// The document's objects placed under view for a picture width x height. When
+// reuse says the document's objects are as they were when listed last and
+// listed holds that listing, they are placed again from it: on a large board
+// the walk over the document cost more than a tenth of a redraw. Otherwise the
+// document is walked, and listed given keeps the listing. like, when given, is
+// a listing of about as many objects.
+Listing ListObjects(const TVemoDocument& document, int width, int height, const QTransform& view,
+                    const std::vector<std::vector<DrawnObject>>* like, TObjectListing* listed, bool reuse) {
+    const BandMap map(view, width, height);
+    // An object made or destroyed since the listing, even one that the
+    // document never held, makes it useless: its objects may be gone.
+    if (listed && reuse && listed->valid && listed->document == &document &&
+        listed->census == TVemoObject::Census() && listed->layers == LayersOf(document)) {
+        Listing listing = listed->listing;
+        for (std::vector<DrawnObject>& layer : listing.drawn)
+            for (DrawnObject& object : layer) map.Place(object.bounds, object);
+        return listing;
+    }
+    const std::size_t layerCount = std::size_t(std::max(document.GetLayerList().Count(), 0));
+    Listing listing;
+    listing.perLayer.resize(layerCount);
+    listing.drawn.resize(layerCount);
+    for (std::size_t i = 0; like && i < layerCount && i < like->size(); ++i) {
+        listing.perLayer[i].reserve((*like)[i].size() + 64);
+        listing.drawn[i].reserve((*like)[i].size() + 64);
+    }
+    const std::uint64_t census = TVemoObject::Census();
+    CollectOnEveryCore(document.GetRoot(), map, listing.perLayer, listing.drawn);
+    if (listed) {
+        listed->valid = true;
+        listed->document = &document;
+        listed->census = census;
+        listed->layers = LayersOf(document);
+        listed->listing = listing;
+    }
+    return listing;
+}
 
 // The whole main bitmap. When it was painted band by band and shown is given,
 // shown receives what the picture shows and movable whether it came out
 // movable; true then.
+// The objects are listed as ListObjects lists them with listed and reuse.
 bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* background, Fidelity fidelity,
-                std::vector<std::vector<DrawnObject>>* shown, bool* movable = nullptr) {
+                std::vector<std::vector<DrawnObject>>* shown, bool* movable = nullptr,
+                TObjectListing* listed = nullptr, bool reuse = false) {
     QImage* device = main.PaintDevice();
     if (!device) return false;
     main.Fill(DrawStyle().GetColour(dcCutOut));
@@ -682,13 +748,11 @@ bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
     std::vector<std::vector<const TVemoObject*>> perLayer(layerCount);
 
     if (fidelity == Fidelity::Screen && !ShowsHairlines(layers)) {
-        const BandMap map(view, main.Width(), main.Height());
-        const std::vector<char> every(std::size_t(map.Bands().count), 1);
-        std::vector<std::vector<DrawnObject>> described(layerCount);
-        CollectOnEveryCore(document.GetRoot(), map, perLayer, described);
-        const bool moves =
-            PaintBands(document, main, perLayer, described, WholeWidth(every, main.Width()), false);
-        if (shown) *shown = std::move(described);
+        const std::vector<char> every(std::size_t(BandGrid(view, main.Height()).count), 1);
+        Listing listing = ListObjects(document, main.Width(), main.Height(), view, shown, listed, reuse);
+        const bool moves = PaintBands(document, main, listing.perLayer, listing.drawn,
+                                      WholeWidth(every, main.Width()), false);
+        if (shown) *shown = std::move(listing.drawn);
         if (movable) *movable = moves;
         return true;
     }
@@ -803,28 +867,6 @@ void MovePixels(TDIBitmap& bitmap, int sx, int sy) {
         for (int y = 0; y < height + sy; ++y) move(y);
 }
 
-// The objects of the document under the present view, listed as PaintBands wants them.
-struct Listing {
-    std::vector<std::vector<const TVemoObject*>> perLayer;
-    std::vector<std::vector<DrawnObject>> drawn;
-};
-
-Listing ListObjects(const TVemoDocument& document, const TDIBitmap& main, const QTransform& view,
-                    const TDrawnPicture& before) {
-    const std::size_t layerCount = std::size_t(std::max(document.GetLayerList().Count(), 0));
-    Listing listing;
-    listing.perLayer.resize(layerCount);
-    listing.drawn.resize(layerCount);
-    for (std::size_t i = 0; i < layerCount && i < before.layers.size(); ++i) {
-        // About as many as last time.
-        listing.perLayer[i].reserve(before.layers[i].size() + 64);
-        listing.drawn[i].reserve(before.layers[i].size() + 64);
-    }
-    CollectOnEveryCore(document.GetRoot(), BandMap(view, main.Width(), main.Height()), listing.perLayer,
-                       listing.drawn);
-    return listing;
-}
-
 // Whether the picture drawn describes only has to move, by (sx, sy), to show scene with grid.
 bool MovesTo(const TDrawnPicture& drawn, const Scene& scene, const GridLines& grid, int& sx, int& sy) {
     return drawn.valid && drawn.movable && MovedByWholePixels(drawn.scene, scene, sx, sy) &&
@@ -845,7 +887,7 @@ GridLines GridShown(const TVemoDocument& document, const TDIBitmap& main) {
 }  // namespace
 
 Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImage* background,
-                          TDrawnPicture& drawn, bool viewMoved) {
+                          TDrawnPicture& drawn, bool viewMoved, TObjectListing* listed) {
     const bool backgroundShown = BackgroundShown(document, background);
     Scene scene = SceneOf(document, main, backgroundShown);
     const TVemoLayerList& layers = document.GetLayerList();
@@ -859,7 +901,8 @@ Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const 
         // The picture moves; the rows and columns it uncovers are painted.
         const int width = main.Width(), height = main.Height();
         MovePixels(main, sx, sy);
-        Listing listing = ListObjects(document, main, scene.view, drawn);
+        Listing listing =
+            ListObjects(document, main.Width(), main.Height(), scene.view, &drawn.layers, listed, true);
         const BandGrid bands(scene.view, height);
         const int rowsFrom = sy >= 0 ? 0 : height + sy, rowsTo = sy >= 0 ? sy : height;
         const int columnsFrom = sx >= 0 ? 0 : width + sx, columnsTo = sx >= 0 ? sx : width;
@@ -880,13 +923,15 @@ Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const 
         // Something came into view that only Qt draws: the picture is painted whole.
     }
     if (!banded || !drawn.valid || !(drawn.scene == scene)) {
-        drawn.valid =
-            PaintWhole(document, main, background, Fidelity::Screen, &drawn.layers, &drawn.movable) && banded;
+        drawn.valid = PaintWhole(document, main, background, Fidelity::Screen, &drawn.layers, &drawn.movable,
+                                 listed, viewMoved) &&
+                      banded;
         drawn.scene = std::move(scene);
         drawn.grid = std::move(grid);
         return Repainted::Whole;
     }
-    Listing listing = ListObjects(document, main, scene.view, drawn);
+    Listing listing =
+        ListObjects(document, main.Width(), main.Height(), scene.view, &drawn.layers, listed, viewMoved);
     Spans damaged(std::size_t(BandGrid(scene.view, main.Height()).count));
     for (std::size_t i = 0; i < listing.drawn.size(); ++i)
         MarkChanged(drawn.layers[i], listing.drawn[i], main.Width(), damaged);
@@ -958,7 +1003,10 @@ TRedrawRequests::Work TRedrawRequests::Take() {
 }
 
 TRenderView::TRenderView(int width, int height)
-    : main_(width, height), overlay_(width, height), drawn_(std::make_unique<TDrawnPicture>()) {
+    : main_(width, height),
+      overlay_(width, height),
+      drawn_(std::make_unique<TDrawnPicture>()),
+      listed_(std::make_unique<TObjectListing>()) {
     // Nothing is drawn yet.
     requests_.Invalidate();
 }
@@ -976,6 +1024,7 @@ void TRenderView::Forget() {
     mainView_.reset();
     previewView_.reset();
     drawn_->valid = false;
+    listed_->valid = false;
     kept_.clear();
     ahead_.reset();
 }
@@ -1019,7 +1068,9 @@ bool TRenderView::PaintAhead(const TVemoDocument& document, std::chrono::microse
         if (!ahead->main->PaintDevice()) return false;
         ahead->drawn = std::make_unique<TDrawnPicture>();
         ahead->drawn->grid = GridShown(document, main_);
-        ahead->listing = ListObjects(document, *ahead->main, scene.view, *drawn_);
+        // Between events nothing is waiting to be redrawn: the objects are as last listed.
+        ahead->listing = ListObjects(document, main_.Width(), main_.Height(), scene.view, &drawn_->layers,
+                                     listed_.get(), !requests_.Pending());
         for (int b = BandGrid(scene.view, main_.Height()).count - 1; b >= 0; --b) ahead->bands.push_back(b);
         ahead->drawn->scene = std::move(scene);
         ahead_ = std::move(ahead);
@@ -1135,7 +1186,7 @@ TRenderView::Step TRenderView::Idle(const TVemoDocument& document, const Present
             const auto start = std::chrono::steady_clock::now();
             const Repainted repainted =
                 RenderMainAgain(document, main_, background_.isNull() ? nullptr : &background_, *drawn_,
-                                work == TRedrawRequests::Work::View);
+                                work == TRedrawRequests::Work::View, listed_.get());
             // Only a whole redraw tells how long the next one will take.
             if (repainted == Repainted::Whole)
                 lastMainTime_ = std::chrono::duration_cast<std::chrono::microseconds>(

@@ -45,6 +45,8 @@ inline constexpr int kBandRows = 64;
 struct TDrawnPicture;
 // A picture being painted ahead of its view (see TRenderView::PaintAhead).
 struct TAheadPicture;
+// The objects of a document as last listed for a redraw (see RenderMainAgain).
+struct TObjectListing;
 
 // How RenderMain fills shapes: Screen through TScreenGraphics where the
 // document asks for anti-aliasing (its own filler for small shapes), Exact
@@ -65,9 +67,12 @@ enum class Repainted { Whole, Bands, Moved };
 // pixels, the picture is moved and what came into view is painted (Moved),
 // the same pixels as a whole redraw. A picture that hangs on anything else
 // that changed (view, layers, style, background, wire-frame layers) is painted
-// whole (Whole).
+// whole (Whole). listed, when given, keeps the listing of the document's
+// objects made for the picture; when only the view moved and no object was
+// made or destroyed since, the objects are listed from it again rather than
+// by walking the document.
 Repainted RenderMainAgain(const TVemoDocument& document, TDIBitmap& main, const QImage* background,
-                          TDrawnPicture& drawn, bool viewMoved = false);
+                          TDrawnPicture& drawn, bool viewMoved = false, TObjectListing* listed = nullptr);
 // The overlay becomes a copy of main with the selection feedback drawn on it.
 void RenderOverlay(const TVemoDocument& document, const TDIBitmap& main, TDIBitmap& overlay);
 // The picture while the view is dragged: main shifted by round(zoom x drag)
@@ -193,6 +198,8 @@ private:
     // Adds a picture as the latest kept, the oldest dropped beyond KeptPicturesAtMost.
     void AddKept(TKept kept);
     std::unique_ptr<TAheadPicture> ahead_;
+    // The document's objects as the last redraw listed them.
+    std::unique_ptr<TObjectListing> listed_;
     std::chrono::microseconds lastMainTime_{0};
     std::chrono::microseconds previewBudget_{12000};
 };

@@ -583,6 +583,13 @@ TEST(TRenderView, AZoomBackToAnEarlierScaleMovesTheKeptPicture) {
     EXPECT_EQ(view.KeptPictures(), 0u);
     EXPECT_EQ(show(zoom, panX, panY), Step::All);
     EXPECT_EQ(unlikeAFreshRedraw(), 0);
+
+    // A new scale lists the objects as the last redraw did, but never from a
+    // listing that outlived one of them: removed with only the view's change
+    // asked for, they are gone from the picture.
+    for (int k = 0; k < 5; ++k) root.GetChild(k * 11)->RemoveFromParent();
+    EXPECT_EQ(show(zoom * 3, panX, panY), Step::All);
+    EXPECT_EQ(unlikeAFreshRedraw(), 0);
 }
 
 // A picture painted ahead, a slice at a time, is kept like one of an earlier
