@@ -2,7 +2,8 @@
 // argument of every case is the number of objects on the board.
 //
 // BM_RenderMain / BM_RenderOverlay: a 1920 x 1080 window at zoom-to-fit (second
-// argument 1) and at 8x that zoom (8). BM_RenderMainExact: the same window filled
+// argument 1) and at 8x that zoom (8). BM_RenderOverlay/n/z/1 has every
+// hundredth object selected, /n/z/0 none. BM_RenderMainExact: the same window filled
 // by Qt alone, as before the window had a filler of its own. Their counter
 // cpu_ms is the processor time of all threads per redraw.
 // BM_FillTrackOutlines: the window's filler alone, on one thread, filling the
@@ -138,7 +139,9 @@ void BM_RenderOverlay(benchmark::State& state) {
     FitToWindow(doc, double(state.range(1)));
     // Every hundredth object selected: the feedback of a rubber-band selection.
     TVemoPart& root = doc.GetRoot();
-    for (int i = 0; i < root.GetChildCount(); i += 100) root.GetChild(i)->Select();
+    root.Deselect();
+    if (state.range(2) != 0)
+        for (int i = 0; i < root.GetChildCount(); i += 100) root.GetChild(i)->Select();
     TDIBitmap main(kWindowWidth, kWindowHeight), overlay(kWindowWidth, kWindowHeight);
     render::RenderMain(doc, main);
     for (auto _ : state) {
@@ -148,11 +151,13 @@ void BM_RenderOverlay(benchmark::State& state) {
     root.Deselect();
 }
 BENCHMARK(BM_RenderOverlay)
-    ->Args({1000, 1})
-    ->Args({10000, 1})
-    ->Args({20000, 1})
-    ->Args({20000, 8})
-    ->Args({100000, 1})
+    ->Args({1000, 1, 1})
+    ->Args({10000, 1, 1})
+    ->Args({20000, 1, 1})
+    ->Args({20000, 8, 1})
+    ->Args({100000, 1, 1})
+    ->Args({20000, 1, 0})
+    ->Args({100000, 1, 0})
     ->Unit(benchmark::kMillisecond);
 
 // Narrows the document's area to the 100 x 80 mm at its top-left corner for

@@ -162,7 +162,8 @@ void TVemoContainer::DrawFill(TVemoGraphics* graphics, int layerIndex) const {
 }
 
 void TVemoContainer::DrawDecorations(TVemoGraphics* graphics) const {
-    if (!IsVisible()) return;
+    // With nothing selected anywhere, a board of any size has nothing to show.
+    if (!IsVisible() || !AnyShowsFeedback()) return;
     // Every selection change walks the whole board for the few objects that
     // show feedback, and each one read waits on memory: those ahead are
     // fetched meanwhile (their flags share a line with the rest they read).

@@ -9,7 +9,19 @@ namespace {
 // Objects are read and built on several threads at once.
 std::atomic<std::uint64_t> nextSerial{1};
 std::atomic<std::uint64_t> destroyed{0};
+
+// How many objects are selected or have their points edited, in every document.
+std::atomic<std::int64_t> showingFeedback{0};
+constexpr std::int32_t kFeedbackFlags = TVemoObject::FlagSelected | TVemoObject::FlagEditingPoints;
+void CountFeedback(std::int32_t before, std::int32_t after) {
+    const bool was = (before & kFeedbackFlags) != 0, is = (after & kFeedbackFlags) != 0;
+    if (was != is) showingFeedback.fetch_add(is ? 1 : -1, std::memory_order_relaxed);
+}
 }  // namespace
+
+bool TVemoObject::AnyShowsFeedback() {
+    return showingFeedback.load(std::memory_order_relaxed) != 0;
+}
 
 std::uint64_t TVemoObject::NextSerial() {
     return nextSerial.fetch_add(1, std::memory_order_relaxed);
@@ -20,6 +32,7 @@ std::uint64_t TVemoObject::Census() {
 }
 
 TVemoObject::~TVemoObject() {
+    CountFeedback(flags_, 0);
     destroyed.fetch_add(1, std::memory_order_release);
 }
 
@@ -29,6 +42,7 @@ TVemoObject::TVemoObject(const TVemoObject& other) : TVemoBase(other), name_(oth
 
 void TVemoObject::AssignBase(const TVemoObject& source) {
     name_ = source.name_;
+    CountFeedback(flags_, FlagVisible);
     flags_ = FlagVisible;
 }
 
@@ -108,9 +122,11 @@ void TVemoObject::AcceptDeep(TVemoObjectVisitor& visitor) {
 }
 
 void TVemoObject::SetFlags(std::int32_t mask) {
+    CountFeedback(flags_, flags_ | mask);
     flags_ |= mask;
 }
 void TVemoObject::ClearFlags(std::int32_t mask) {
+    CountFeedback(flags_, flags_ & ~mask);
     flags_ &= ~mask;
 }
 std::int32_t TVemoObject::GetFlags() const {

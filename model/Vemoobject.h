@@ -119,6 +119,9 @@ public:
     virtual bool IsVisible() const;
     virtual bool IsLocked() const;
     virtual bool IsEditingPoints() const;
+    // Whether any object, of any document, is selected or has its points
+    // edited: only those draw selection feedback.
+    static bool AnyShowsFeedback();
     virtual bool IsCutOut() const;
 
     // The object as a container or as a placed drawing object, or null: the

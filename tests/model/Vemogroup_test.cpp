@@ -51,7 +51,7 @@ RectF BoundsOf(const TVemoObject& object) {
 class TRecordingGraphics : public TVemoGraphics {
 public:
     void FillPath(const GraphicsPath& path, Argb) override { fills.push_back(path.GetBounds()); }
-    void StrokePath(const GraphicsPath&, const Pen&) override {}
+    void StrokePath(const GraphicsPath&, const Pen&) override { ++strokes; }
     void FillRect(RectF, Argb) override {}
     void StrokeRect(RectF, const Pen&) override {}
     void FillEllipse(RectF, Argb) override {}
@@ -59,6 +59,7 @@ public:
     void DrawLine(PointF, PointF, const Pen&) override {}
 
     std::vector<RectF> fills;
+    int strokes = 0;
 };
 
 // Answers the handle queries as scripted and records which were asked.
@@ -114,6 +115,46 @@ TEST_F(TVemoGroupTest, HitOnAnUnlockedMemberSelectsTheWholeGroup) {
         EXPECT_EQ(inRect, row.selects);
         EXPECT_EQ(locked->IsSelected(), row.selects);
     }
+}
+
+// The walk for selection feedback is skipped while no object anywhere is
+// selected or edited, so whatever makes one so, or stops it, must be counted.
+TEST_F(TVemoGroupTest, FeedbackIsDrawnExactlyWhileAnObjectShowsIt) {
+    auto group = std::make_unique<TVemoGroup>();
+    TVemoObject* inner = group->AddChild(FilledRect(copper, {0, 0}, {10, 10}));
+    root.AddChild(std::move(group));
+    TVemoObject* loose = root.AddChild(FilledRect(copper, {20, 0}, {30, 10}));
+    const auto drawn = [&] {
+        TRecordingGraphics graphics;
+        root.DrawDecorations(&graphics);
+        return graphics.strokes;
+    };
+    ASSERT_FALSE(TVemoObject::AnyShowsFeedback()) << "something left selected";
+    EXPECT_EQ(drawn(), 0);
+
+    root.SelectAt({5, 5});  // through the group
+    EXPECT_TRUE(inner->IsSelected());
+    EXPECT_EQ(drawn(), 1);
+    {
+        const std::unique_ptr<TVemoObject> copy(inner->Clone());
+        EXPECT_FALSE(copy->IsSelected());
+    }
+    EXPECT_EQ(drawn(), 1) << "a copy made and destroyed";
+    root.Deselect();
+    EXPECT_FALSE(TVemoObject::AnyShowsFeedback());
+
+    loose->SetFlags(TVemoObject::FlagEditingPoints | TVemoObject::FlagSelected);
+    loose->SetFlags(TVemoObject::FlagSelected);
+    EXPECT_GT(drawn(), 0);
+    loose->ClearFlags(TVemoObject::FlagSelected);
+    EXPECT_GT(drawn(), 0) << "points still edited";
+    loose->AssignBase(*inner);
+    EXPECT_FALSE(TVemoObject::AnyShowsFeedback()) << "flags taken over";
+
+    inner->Select();
+    inner->RemoveFromParent();  // destroyed while selected
+    EXPECT_FALSE(TVemoObject::AnyShowsFeedback());
+    EXPECT_EQ(drawn(), 0);
 }
 
 TEST_F(TVemoGroupTest, PartSelectsThroughToEachHitChild) {
