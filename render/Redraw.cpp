@@ -723,8 +723,8 @@ Listing ListObjects(const TVemoDocument& document, int width, int height, const 
 
 // The whole main bitmap. When it was painted band by band and shown is given,
 // shown receives what the picture shows and movable whether it came out
-// movable; true then.
-// The objects are listed as ListObjects lists them with listed and reuse.
+// movable; true then. Its objects are listed as ListObjects lists them with
+// listed and reuse.
 bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* background, Fidelity fidelity,
                 std::vector<std::vector<DrawnObject>>* shown, bool* movable = nullptr,
                 TObjectListing* listed = nullptr, bool reuse = false) {
@@ -744,9 +744,6 @@ bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
     if (document.TestViewFlags(TVemoDocumentInfo::ViewShowGrid)) DrawGrid(document, main);
 
     const TVemoLayerList& layers = document.GetLayerList();
-    const std::size_t layerCount = std::size_t(std::max(layers.Count(), 0));
-    std::vector<std::vector<const TVemoObject*>> perLayer(layerCount);
-
     if (fidelity == Fidelity::Screen && !ShowsHairlines(layers)) {
         const std::vector<char> every(std::size_t(BandGrid(view, main.Height()).count), 1);
         Listing listing = ListObjects(document, main.Width(), main.Height(), view, shown, listed, reuse);
@@ -756,6 +753,7 @@ bool PaintWhole(const TVemoDocument& document, TDIBitmap& main, const QImage* ba
         if (movable) *movable = moves;
         return true;
     }
+    std::vector<std::vector<const TVemoObject*>> perLayer(std::size_t(std::max(layers.Count(), 0)));
     CollectByLayer(document.GetRoot(), perLayer);
     Pen frame = DrawStyle().GetFramePen();
     frame.width = float(1.0 / document.GetZoom());
